@@ -104,7 +104,7 @@ void MidiControl::handleMidi (const juce::MidiMessage& message, double timeSecon
     const auto hits = midiMap.match (message);
     for (const auto& hit : hits)
         dispatchMidiHit (hit, timeSeconds);
-    if (hits.empty() && message.isProgramChange() && midiMap.pcSelectsPreset)
+    if (hits.empty() && message.isProgramChange() && midiMap.getPcSelectsPreset())
         presets.selectPresetIndex (message.getProgramChangeNumber());
     status.changed();
 }

@@ -29,10 +29,10 @@ juce::BigInteger exactBits (int first, int count)
 
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
-    : deviceManager (manager), road (audioRoad), settings (settingsFile), saveDeviceState (std::move (saveState))
+    : deviceManager (manager), road (audioRoad), settings (settingsFile), saveDeviceState (std::move (saveState)),
+      screenSettings (settingsFile, audioRoad, [this] { notify(); })
 {
     confirmedSignature = settings.getValue (keys::audioConfirmed);
-    road.setMonoOutput (getMono());
     rebuildChoices();
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
@@ -149,7 +149,7 @@ void AudioSession::evaluate()
             // A tail rings out only on a device that still plays; with none there is nothing to ring, and the
             // output is cut at once, as the setup screen then says.
             if (! preCut.load())
-                road.interfaceLost (getLetRing() && current.isNotEmpty());
+                road.interfaceLost (screenSettings.getLetRing() && current.isNotEmpty());
             setSetupRequested (true);
             preCut.store (false);
             rebuildChoices();
@@ -686,41 +686,6 @@ double AudioSession::getLatencyMs() const
 }
 
 //======================================================================================================
-bool AudioSession::getLetRing() const
-{
-    return settings.getValue (keys::signalLoss, "ring") == "ring";
-}
-
-void AudioSession::setLetRing (bool letRing)
-{
-    settings.setValue (keys::signalLoss, letRing ? "ring" : "cut");
-    notify();
-}
-
-bool AudioSession::getMono() const
-{
-    return settings.getBoolValue (keys::monoOutput, false);
-}
-
-void AudioSession::setMono (bool mono)
-{
-    settings.setValue (keys::monoOutput, mono);
-    road.setMonoOutput (mono);
-    notify();
-}
-
-bool AudioSession::getConfirmed (const juce::String& item) const
-{
-    return settings.getBoolValue (keys::setupAnswerPrefix + item, false);
-}
-
-void AudioSession::setConfirmed (const juce::String& item, bool value)
-{
-    settings.setValue (keys::setupAnswerPrefix + item, value);
-    notify();
-}
-
-//======================================================================================================
 void AudioSession::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     evaluate();
@@ -778,7 +743,7 @@ void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
         if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
         {
             // Silence the stranger before its first buffer reaches the output; evaluate follows.
-            road.interfaceLost (getLetRing());
+            road.interfaceLost (screenSettings.getLetRing());
             preCut.store (true);
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/TickTimer.h"
 #include "rig/services/AudioSessionRoad.h"
 #include "rig/services/DropoutHistory.h"
+#include "rig/services/SetupScreenSettings.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -150,18 +151,9 @@ public:
     /** Expires when the session goes: steps that may outlive it (delayed calls, a dialog's callback) hold it. */
     std::weak_ptr<bool> lifetime() const { return alive; }
 
-    /** Whether the output rings out on loss ("signalLoss" is "ring") rather than being cut at once. */
-    bool getLetRing() const;
-    /** Writes "signalLoss" as "ring" or "cut" and notifies. */
-    void setLetRing (bool letRing);
-    /** Whether the output is summed to mono ("monoOutput"). */
-    bool getMono() const;
-    /** Writes "monoOutput", has the road sum to mono or not and notifies. */
-    void setMono (bool mono);
-    /** A setup-screen answer ("pa." + item, e.g. "line", "directMonitor"). */
-    bool getConfirmed (const juce::String& item) const;
-    /** Writes a setup-screen answer and notifies. */
-    void setConfirmed (const juce::String& item, bool value);
+    /** The setup screen's own settings (let ring, mono, the checklist); each change of them notifies. */
+    SetupScreenSettings& setupSettings() { return screenSettings; }
+    const SetupScreenSettings& setupSettings() const { return screenSettings; }
 
     /** The device manager changed: evaluate. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -199,6 +191,7 @@ private:
     AudioSessionRoad& road;                    // the audio road the session mutes; outlives it
     juce::PropertiesFile& settings;            // the application settings file
     std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
+    SetupScreenSettings screenSettings;        // in the settings file; read for how a loss sounds
     std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 

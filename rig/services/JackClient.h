@@ -17,7 +17,7 @@ namespace services
 {
 /**
     The program's one client of the JACK library, with its ports, callbacks and own connections; the devices of
-    `JackDeviceType` lend it in turn (JackClients.h keeps it between them). It stays active, with its ports and
+    `JackDeviceType` lend it in turn (JackClientKeeper.h keeps it between them). It stays active, with its ports and
     every connection of them, from its first device to its close, so that a device let go and a new one (another
     interface chosen, the same one opened again) keep the connections the player made to other programs: only the
     program's own connections change.
@@ -53,7 +53,7 @@ public:
     static juce::String defaultServer();
     /** A new client `name` on the server JACK's clients now go to, inactive; nullptr without a server. */
     static std::unique_ptr<JackClient> open (const juce::String& name);
-    /** Closes it: a live client only as the program lets its JACK type go (JackClients.h). */
+    /** Closes it: a live client only as the program lets its JACK type go (JackClientKeeper.h). */
     ~JackClient();
 
     /** The library's client; nullptr once closed. */
@@ -78,8 +78,10 @@ public:
     void ensurePorts (int inputs, int outputs);
     int inputPortCount() const { return inputCount; }
     int outputPortCount() const { return outputCount.load(); }
-    jack_port_t* inputPort (int index) const { return inputPorts[(size_t) index]; }
-    jack_port_t* outputPort (int index) const { return outputPorts[(size_t) index]; }
+    /** The port "in_<index + 1>" or "out_<index + 1>"; nullptr for one not registered and for an index outside
+        0 to maxPorts - 1. */
+    jack_port_t* inputPort (int index) const noexcept { return portAt (inputPorts, index); }
+    jack_port_t* outputPort (int index) const noexcept { return portAt (outputPorts, index); }
     /** The client's thread: silence on every output port for the cycle of `frames`. */
     void silenceOutputs (jack_nframes_t frames) const noexcept;
     /** The most ports of each direction it registers. */
@@ -116,6 +118,12 @@ public:
 private:
     JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
     void close();
+    static jack_port_t* portAt (const std::array<jack_port_t*, maxPorts>& ports, int index) noexcept
+    {
+        const bool inSlots = index >= 0 && index < maxPorts;
+        jassert (inSlots);
+        return inSlots ? ports[(size_t) index] : nullptr;
+    }
     static void infoShutdownCallback (jack_status_t, const char*, void* self);
     static void shutdownCallback (void* self);
     static int processCallback (jack_nframes_t frames, void* self);

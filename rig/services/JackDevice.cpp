@@ -1,6 +1,6 @@
 #include "rig/services/JackDevice.h"
 
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 #include "rig/services/JackPorts.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ JackDevice::JackDevice (const juce::String& name, const juce::String& inputDevic
     : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, typeName),
       inputName (inputDevice), outputName (outputDevice), clientName (name)
 {
-    auto* reader = JackClients::instance().reader (clientName);
+    auto* reader = JackClientKeeper::instance().reader (clientName);
     if (reader == nullptr)
         return;
     const auto ports = jackPorts::interfacePorts (reader, jack_get_client_name (reader));
@@ -38,7 +38,7 @@ JackDevice::~JackDevice()
 {
     close();
     if (client != nullptr)
-        JackClients::instance().giveBack (client);
+        JackClientKeeper::instance().giveBack (client);
 }
 
 juce::StringArray JackDevice::getOutputChannelNames()
@@ -84,7 +84,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 {
     close();
     if (client == nullptr)
-        client = JackClients::instance().lend (clientName);
+        client = JackClientKeeper::instance().lend (clientName);
     if (jack() == nullptr || ! client->isLive())
         return lastError = "No JACK server running";
     if (! interfacePortsListed())

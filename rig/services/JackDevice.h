@@ -17,7 +17,7 @@ namespace services
     An interface of `JackDeviceType` (JackDeviceType.h, which says how it differs from JUCE's) on the program's
     one JACK client: the client's ports read the interface's captures and feed its playbacks. Made, it only
     reports the interface's channels and the server's figures (JUCE makes such devices to check rates beside the
-    open one); opened, it borrows the client (JackClients.h) until it is let go. Message thread, except where a
+    open one); opened, it borrows the client (JackClientKeeper.h) until it is let go. Message thread, except where a
     member says otherwise.
 */
 class JackDevice final : public juce::AudioIODevice,
@@ -67,7 +67,9 @@ public:
     int getOutputLatencyInSamples() override;
     int getInputLatencyInSamples() override;
 
-    const juce::String inputName, outputName;
+    /** The interfaces it was made for, as the device type lists them. */
+    const juce::String& getInputInterface() const { return inputName; }
+    const juce::String& getOutputInterface() const { return outputName; }
 
 private:
     int largestLatency (jack_latency_callback_mode_t mode) const;
@@ -82,8 +84,9 @@ private:
     void followServerFigures();
     jack_client_t* jack() const { return client != nullptr ? client->handle() : nullptr; }
 
+    const juce::String inputName, outputName;
     const juce::String clientName;
-    JackClient* client = nullptr; // borrowed from JackClients from the opening until the device goes; read by its thread
+    JackClient* client = nullptr; // lent by JackClientKeeper from the opening until the device goes; read by its thread
     juce::StringArray sources, destinations; // full names of the input interface's captures, the output's playbacks
     double listedRate = 0.0; // the server's figures when the device was made, for a device never opened
     int listedBuffer = 0;

@@ -1,6 +1,6 @@
 #include "rig/services/JackDeviceType.h"
 
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackPorts.h"
 
@@ -27,7 +27,7 @@ JackDeviceType::JackDeviceType (juce::String name)
 
 JackDeviceType::~JackDeviceType()
 {
-    JackClients::instance().closeSpare();
+    JackClientKeeper::instance().closeSpare();
 }
 
 void JackDeviceType::scanForDevices()
@@ -36,7 +36,7 @@ void JackDeviceType::scanForDevices()
     outputNames.clear();
     // Nothing is listed without a server, or while the library still shuts a dead server's client down: the
     // next scan looks again.
-    auto* client = JackClients::instance().reader (clientName);
+    auto* client = JackClientKeeper::instance().reader (clientName);
     reached = client != nullptr;
     if (client == nullptr)
         return;
@@ -65,7 +65,7 @@ int JackDeviceType::getDefaultDeviceIndex (bool forInput) const
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
     if (auto* jack = dynamic_cast<JackDevice*> (device))
-        return asInput ? inputNames.indexOf (jack->inputName) : outputNames.indexOf (jack->outputName);
+        return asInput ? inputNames.indexOf (jack->getInputInterface()) : outputNames.indexOf (jack->getOutputInterface());
     return -1;
 }
 

@@ -21,7 +21,7 @@ namespace services
       coming), the session notices on its timer and looks for the interface again, and the client is closed once
       the library has finished with it (JackClient.h), before any other is opened.
     - The program keeps one client, "Tarvolen", on a running server until it lets the type go: a scan, and a
-      device made only for its figures, read through it; an opened device borrows it (JackClients.h). JUCE's opens
+      device made only for its figures, read through it; an opened device borrows it (JackClientKeeper.h). JUCE's opens
       and closes a client at every scan, and a close that meets another program's client coming or going can lock
       the JACK library for ever.
     - The active inputs and outputs are those it was opened with, whatever a patchbay connects: the rig hears

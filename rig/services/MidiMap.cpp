@@ -98,6 +98,25 @@ std::vector<MidiMap::Hit> MidiMap::match (const juce::MidiMessage& message) cons
     return hits;
 }
 
+void MidiMap::setBindings (std::vector<MidiBinding> newBindings)
+{
+    bindings = std::move (newBindings);
+    if (bindings.size() > (size_t) maxBindings)
+        bindings.erase (bindings.begin(), bindings.end() - maxBindings);
+}
+
+void MidiMap::forget (int action, int index)
+{
+    std::erase_if (bindings, [action, index] (const MidiBinding& b) { return b.action == action && b.index == index; });
+}
+
+void MidiMap::setLatch (int action, int index, bool latch)
+{
+    for (auto& binding : bindings)
+        if (binding.action == action && binding.index == index)
+            binding.latch = latch;
+}
+
 void MidiMap::learn (const MidiBinding& binding)
 {
     std::erase_if (bindings, [&binding] (const MidiBinding& b) {

@@ -46,9 +46,11 @@ struct MidiBinding
     bool latch = false;
 };
 
-/** The player's MIDI bindings in map order, stored in the settings as a JSON array. */
-struct MidiMap
+/** The player's MIDI bindings in map order, stored in the settings as a JSON array, and whether a program change
+    no binding takes selects a preset. */
+class MidiMap
 {
+public:
     /** One binding's answer to a message: value 0 to 1; a release is a footswitch let go. */
     struct Hit
     {
@@ -62,9 +64,6 @@ struct MidiMap
     /** Far more bindings than learning and the MIDI screen can make (learning keeps one per action and one
         per message); a stored map holding more is not one the program wrote, and saving it would stall. */
     static constexpr int maxBindings = 1024;
-
-    bool pcSelectsPreset = true;
-    std::vector<MidiBinding> bindings;
 
     /**
         The bindings stored under "midiMap": one binding per array element, missing integers read as 0 and a
@@ -82,6 +81,19 @@ struct MidiMap
     */
     static MidiMap load (juce::PropertiesFile& settings);
 
+    /** The bindings in map order. */
+    const std::vector<MidiBinding>& getBindings() const { return bindings; }
+    /** Puts `newBindings` in the place of every binding; past `maxBindings`, the oldest give way as in `learn`. */
+    void setBindings (std::vector<MidiBinding> newBindings);
+    /** Drops every binding of `action` and `index`. */
+    void forget (int action, int index);
+    /** Makes every binding of `action` and `index` follow a controller's level (`latch`) or its presses. */
+    void setLatch (int action, int index, bool latch);
+
+    /** Whether a program change that no binding takes selects the preset of its number. */
+    bool getPcSelectsPreset() const { return pcSelectsPreset; }
+    void setPcSelectsPreset (bool selects) { pcSelectsPreset = selects; }
+
     /** One hit per binding the message matches, in map order. */
     std::vector<Hit> match (const juce::MidiMessage& message) const;
 
@@ -92,5 +104,9 @@ struct MidiMap
     /** Writes the bindings and the program-change flag to the settings file at once; false when the file
         could not be written, so the map would be gone at the next start. Message thread. */
     bool save (juce::PropertiesFile& settings) const;
+
+private:
+    bool pcSelectsPreset = true;
+    std::vector<MidiBinding> bindings;
 };
 } // namespace services

@@ -123,7 +123,7 @@ TEST_F (HostileFiles, AStoredMidiMapThatCannotBeReadIsKeptBesideTheSettingsAndTh
         SCOPED_TRACE (stored.substring (0, 20));
         settings.setValue (services::settingKeys::midiMap, stored);
         BrevoxProcessor fresh;
-        EXPECT_TRUE (fresh.parts().midiControl.getMidiMap().bindings.empty());
+        EXPECT_TRUE (fresh.parts().midiControl.getMidiMap().getBindings().empty());
         EXPECT_FALSE (settings.containsKey (services::settingKeys::midiMap));
         EXPECT_TRUE (keptAs.loadFileAsString() == stored) << "kept whole";
 

@@ -30,8 +30,8 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         EXPECT_EQ (p.parts().tuner.reference(), 440.0f);
         EXPECT_TRUE (p.parts().tuner.mutesOutput());
         EXPECT_FALSE (p.parts().road.isMonoOutput());
-        EXPECT_TRUE (p.parts().midiControl.getMidiMap().pcSelectsPreset);
-        EXPECT_TRUE (p.parts().midiControl.getMidiMap().bindings.empty());
+        EXPECT_TRUE (p.parts().midiControl.getMidiMap().getPcSelectsPreset());
+        EXPECT_TRUE (p.parts().midiControl.getMidiMap().getBindings().empty());
     }
 
     struct Case { const char* name; const char* key; juce::var stored; int footMode; size_t bindings; };
@@ -50,7 +50,7 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
         settings.setValue (c.key, c.stored);
         BrevoxProcessor p;
         EXPECT_EQ (p.parts().footswitches.getFootMode(), c.footMode);
-        const auto& bindings = p.parts().midiControl.getMidiMap().bindings;
+        const auto& bindings = p.parts().midiControl.getMidiMap().getBindings();
         ASSERT_EQ (bindings.size(), c.bindings);
         for (const auto& b : bindings)
             EXPECT_TRUE (b.action == 0 && b.index == 0 && b.kind == 0 && b.channel == 0 && b.number == 0 && ! b.latch);
@@ -64,13 +64,13 @@ TEST (ProcessorConstruction, SettingsWithDefaultsAndClamps)
     settings.setValue (keys::midiPcSelectsPreset, false);
     BrevoxProcessor p;
     const auto& map = p.parts().midiControl.getMidiMap();
-    ASSERT_EQ (map.bindings.size(), 1u);
-    const auto& b = map.bindings[0];
+    ASSERT_EQ (map.getBindings().size(), 1u);
+    const auto& b = map.getBindings()[0];
     EXPECT_TRUE (b.action == 6 && b.index == 1 && b.kind == 0 && b.channel == 2 && b.number == 11 && b.latch);
     EXPECT_EQ (p.parts().tuner.reference(), 432.5f);
     EXPECT_FALSE (p.parts().tuner.mutesOutput());
     EXPECT_TRUE (p.parts().road.isMonoOutput());
-    EXPECT_FALSE (map.pcSelectsPreset);
+    EXPECT_FALSE (map.getPcSelectsPreset());
     settings.clear();
 }
 

@@ -134,9 +134,9 @@ MidiOverlay::MidiOverlay (tv::MidiControl& m) : midiControl (m), covered (colour
     statusLabel.setFont (juce::Font (13.0f, juce::Font::plain));
     addAndMakeVisible (statusLabel);
 
-    pcToggle.setToggleState (midiControl.getMidiMap().pcSelectsPreset, juce::dontSendNotification);
+    pcToggle.setToggleState (midiControl.getMidiMap().getPcSelectsPreset(), juce::dontSendNotification);
     pcToggle.onClick = [this] {
-        midiControl.editMidiMap ([on = pcToggle.getToggleState()] (services::MidiMap& map) { map.pcSelectsPreset = on; });
+        midiControl.editMidiMap ([on = pcToggle.getToggleState()] (services::MidiMap& map) { map.setPcSelectsPreset (on); });
         refresh();
     };
     addAndMakeVisible (pcToggle);
@@ -219,7 +219,7 @@ void MidiOverlay::refresh()
 
 void MidiOverlay::refreshRows()
 {
-    const auto& bindings = midiControl.getMidiMap().bindings;
+    const auto& bindings = midiControl.getMidiMap().getBindings();
     for (auto& row : rows)
     {
         const auto found = std::find_if (bindings.begin(), bindings.end(), [&row] (const services::MidiBinding& b) { return belongsTo (b, *row); });
@@ -259,27 +259,21 @@ void MidiOverlay::learnClicked (const Row& row)
 
 void MidiOverlay::clearClicked (const Row& row)
 {
-    midiControl.editMidiMap ([&row] (services::MidiMap& map) {
-        std::erase_if (map.bindings, [&row] (const services::MidiBinding& b) { return belongsTo (b, row); });
-    });
+    midiControl.editMidiMap ([&row] (services::MidiMap& map) { map.forget (row.getAction(), row.getIndex()); });
     refresh();
 }
 
 void MidiOverlay::latchClicked (const Row& row)
 {
-    midiControl.editMidiMap ([&row] (services::MidiMap& map) {
-        for (auto& binding : map.bindings)
-            if (belongsTo (binding, row))
-                binding.latch = row.isLatched();
-    });
+    midiControl.editMidiMap ([&row] (services::MidiMap& map) { map.setLatch (row.getAction(), row.getIndex(), row.isLatched()); });
     refresh();
 }
 
 void MidiOverlay::loadDefaultMap()
 {
     midiControl.editMidiMap ([] (services::MidiMap& map) {
-        map.bindings = defaultPedalboardMap();
-        map.pcSelectsPreset = true;
+        map.setBindings (defaultPedalboardMap());
+        map.setPcSelectsPreset (true);
     });
     pcToggle.setToggleState (true, juce::dontSendNotification);
     refresh();

@@ -19,7 +19,7 @@ using audioSetup::separator;
 using namespace audioSetup::drawing;
 
 AudioSetupPainter::AudioSetupPainter (const services::AudioSession& s, const tv::Meters& m, const tv::AudioRoad& r)
-    : session (s), meters (m), road (r),
+    : session (s), setupSettings (s.setupSettings()), meters (m), road (r),
       emblem (juce::ImageCache::getFromMemory (RigAssets::emblem_png, RigAssets::emblem_pngSize))
 {
 }
@@ -46,7 +46,7 @@ void AudioSetupPainter::paint (juce::Graphics& g, const AudioSetupAreas& areas) 
     {
         cardWithHeader (g, areas.signalLossCard, 4, tr ("Se o sinal cair ou o app parar"), {});
         drawLine (g,
-                  tr (session.getLetRing() ? "Delays e reverbs terminam naturalmente, como um pedal com trails."
+                  tr (setupSettings.getLetRing() ? "Delays e reverbs terminam naturalmente, como um pedal com trails."
                                            : "Silencio imediato, sem cauda dos efeitos."),
                   areas.signalLossHintArea, 12.0f, false, dim, juce::Justification::centredLeft);
     }
@@ -119,7 +119,7 @@ void AudioSetupPainter::paintChannelsCard (juce::Graphics& g, const AudioSetupAr
 
 void AudioSetupPainter::paintOutputMeters (juce::Graphics& g, const AudioSetupAreas& areas) const
 {
-    const bool mono = session.getMono();
+    const bool mono = setupSettings.getMono();
     const float left = meters.level (tv::Meters::outputLeftMeter);
     const float right = meters.level (tv::Meters::outputRightMeter);
     const float holdLeft = meters.hold (tv::Meters::outputLeftMeter);

@@ -7,7 +7,8 @@
 namespace services
 {
 class AudioSession;
-}
+class SetupScreenSettings;
+} // namespace services
 
 namespace tv
 {
@@ -39,6 +40,7 @@ private:
     void paintLiveCard (juce::Graphics& g, const AudioSetupAreas& areas) const;
 
     const services::AudioSession& session;
+    const services::SetupScreenSettings& setupSettings; // the session's
     const tv::Meters& meters;
     const tv::AudioRoad& road;
     juce::Image emblem;

@@ -65,9 +65,9 @@ void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorC
 
 AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,
                                     services::AudioSession& s)
-    : road (r), meters (m), processorChanges (changes), session (s),
-      lineRow ([this] (bool on) { session.setConfirmed ("line", on); }),
-      directMonitorRow ([this] (bool on) { session.setConfirmed ("directMonitor", on); })
+    : road (r), meters (m), processorChanges (changes), session (s), setupSettings (s.setupSettings()),
+      lineRow ([this] (bool on) { setupSettings.setConfirmed ("line", on); }),
+      directMonitorRow ([this] (bool on) { setupSettings.setConfirmed ("directMonitor", on); })
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -99,10 +99,10 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
         addAndMakeVisible (languageButtons[(size_t) i]);
     }
 
-    letRingButton.onClick = [this] { session.setLetRing (true); };
-    cutButton.onClick = [this] { session.setLetRing (false); };
-    monoButton.onClick = [this] { session.setMono (true); };
-    stereoButton.onClick = [this] { session.setMono (false); };
+    letRingButton.onClick = [this] { setupSettings.setLetRing (true); };
+    cutButton.onClick = [this] { setupSettings.setLetRing (false); };
+    monoButton.onClick = [this] { setupSettings.setMono (true); };
+    stereoButton.onClick = [this] { setupSettings.setMono (false); };
     for (auto* button : { &letRingButton, &cutButton, &monoButton, &stereoButton })
         addAndMakeVisible (*button);
 
@@ -232,15 +232,15 @@ void AudioSetupScreen::refreshFromSession()
         languageButtons[(size_t) i].setToggleState (static_cast<int> (currentLanguage()) == i, juce::dontSendNotification);
     }
 
-    const bool letRing = session.getLetRing();
+    const bool letRing = setupSettings.getLetRing();
     letRingButton.setToggleState (letRing, juce::dontSendNotification);
     cutButton.setToggleState (! letRing, juce::dontSendNotification);
-    const bool mono = session.getMono();
+    const bool mono = setupSettings.getMono();
     monoButton.setToggleState (mono, juce::dontSendNotification);
     stereoButton.setToggleState (! mono, juce::dontSendNotification);
 
-    lineRow.setConfirmed (session.getConfirmed ("line"));
-    directMonitorRow.setConfirmed (session.getConfirmed ("directMonitor"));
+    lineRow.setConfirmed (setupSettings.getConfirmed ("line"));
+    directMonitorRow.setConfirmed (setupSettings.getConfirmed ("directMonitor"));
 
     const bool testSounding = road.isTestSoundRequested() || road.isTestSoundPlaying();
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
@@ -293,7 +293,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
 
     now.outputCut = road.isOutputCut();
     now.footer = audioSetup::footerText (session, now.outputCut);
-    now.mono = session.getMono();
+    now.mono = setupSettings.getMono();
     const int barWidth = juce::jmax (0, areas.outputMeterArea.getWidth() - 48);
     const float left = meters.level (tv::Meters::outputLeftMeter), right = meters.level (tv::Meters::outputRightMeter);
     now.leftFill = fill (now.mono ? juce::jmax (left, right) : left, barWidth);
@@ -305,7 +305,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
 
     // The subtitle drops its figure while no device runs, so the figure's absence is a change too.
     now.latencyMs = session.runningDevice() != nullptr ? audioSetup::roundHalfEven (session.getLatencyMs()) : -1;
-    now.letRing = session.getLetRing();
+    now.letRing = setupSettings.getLetRing();
     now.verdicts = measure();
     return now;
 }

@@ -98,6 +98,7 @@ private:
     const tv::Meters& meters;
     juce::ChangeBroadcaster& processorChanges;
     services::AudioSession& session;
+    services::SetupScreenSettings& setupSettings; // the session's
     AudioSetupPainter painter { session, meters, road };
     MuteBadge muteBadge;
     juce::TextButton searchButton;

@@ -13,10 +13,10 @@ struct ProcessorMidi : testing_support::UserFolderTest
 {
     void bind (std::initializer_list<MidiBinding> bindings)
     {
-        midi.editMidiMap ([list = std::vector<MidiBinding> (bindings)] (services::MidiMap& map) { map.bindings = list; });
+        midi.editMidiMap ([list = std::vector<MidiBinding> (bindings)] (services::MidiMap& map) { map.setBindings (list); });
     }
     void send (const juce::MidiMessage& m, double time = 0.0) { midi.handleMidi (m, time); }
-    const std::vector<MidiBinding>& bindings() const { return midi.getMidiMap().bindings; }
+    const std::vector<MidiBinding>& bindings() const { return midi.getMidiMap().getBindings(); }
     void cc (int number, int value, int channel = 1) { send (juce::MidiMessage::controllerEvent (channel, number, value)); }
 
     tv::MidiControl& midi = p.parts().midiControl;
@@ -137,7 +137,11 @@ TEST_F (ProcessorMidi, FootswitchBindingsPressReleaseOrFollowALevel)
 
     // In scene mode a latch acts only from its middle up, as a press.
     p.parts().footswitches.setFootMode (tv::Footswitches::scene);
-    midi.editMidiMap ([] (services::MidiMap& map) { map.bindings[1].index = 3; });
+    midi.editMidiMap ([] (services::MidiMap& map) {
+        auto bindings = map.getBindings();
+        bindings[1].index = 3;
+        map.setBindings (bindings);
+    });
     cc (21, 10);
     EXPECT_EQ (parameter ("snapshot"), 0.0f);
     cc (21, 100);
@@ -225,7 +229,7 @@ TEST_F (ProcessorMidi, AnUnboundProgramChangeSelectsAPreset)
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[3]) << "the binding steps back instead";
     EXPECT_EQ (parameter ("snapshot"), 3.0f) << "and both bindings act, in map order";
 
-    midi.editMidiMap ([] (services::MidiMap& map) { map.pcSelectsPreset = false; });
+    midi.editMidiMap ([] (services::MidiMap& map) { map.setPcSelectsPreset (false); });
     send (juce::MidiMessage::programChange (1, 0));
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), list[3]);
 }

@@ -4,7 +4,7 @@
 // library has finished with it, a device let go in the middle of its client's cycle, a server held back for a moment
 // (a hole counted) or for the silence limit (the device lost, then found again), and a server that starts only after
 // the program.
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 #include "rig/services/JackDevice.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/services/AudioSessionProbe.h"
@@ -463,6 +463,24 @@ TEST_F (AudioSessionOnJack, ThePatchbaySeesTheProgramByItsName)
     EXPECT_TRUE (probe.portsMatching ("^JUCEJack:").isEmpty());
 }
 
+// A number outside the client's port slots finds no port rather than memory beyond them.
+TEST_F (AudioSessionOnJack, TheClientsPortsAreFoundByNumberAndNoneOutsideItsSlots)
+{
+    auto* device = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    const auto& client = services::JackDeviceProbe { *device }.client();
+    ASSERT_NE (client.inputPort (1), nullptr);
+    ASSERT_NE (client.outputPort (0), nullptr);
+    EXPECT_STREQ (jack_port_short_name (client.inputPort (1)), "in_2");
+    EXPECT_STREQ (jack_port_short_name (client.outputPort (0)), "out_1");
+    for (const int outside : { -1, services::JackClient::maxPorts, services::JackClient::maxPorts + 1 })
+    {
+        SCOPED_TRACE (outside);
+        EXPECT_EQ (client.inputPort (outside), nullptr);
+        EXPECT_EQ (client.outputPort (outside), nullptr);
+    }
+}
+
 // A look at the process's threads (a profiler, the at-rest measurement) tells the audio thread by its name.
 TEST_F (AudioSessionOnJack, TheAudioThreadCarriesTheProgramsAudioName)
 {
@@ -548,7 +566,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
     {
         ShutdownStillRunning shutdown (probe.shutdownThread());
         probe.setShutdownThread (shutdown.kernelId());
-        EXPECT_FALSE (services::JackClients::instance().releaseGone());
+        EXPECT_FALSE (services::JackClientKeeper::instance().releaseGone());
         EXPECT_TRUE (probe.hasClient()) << "closed while the library still shut it down";
 
         // The server back meanwhile: a scan would open a client, at which the library closes the dead one itself.
@@ -559,7 +577,7 @@ TEST_F (AudioSessionOnJack, ADeadServersClientIsClosedOnlyOnceTheLibraryHasFinis
         EXPECT_TRUE (probe.hasClient());
     }
 
-    EXPECT_TRUE (services::JackClients::instance().releaseGone());
+    EXPECT_TRUE (services::JackClientKeeper::instance().releaseGone());
     EXPECT_FALSE (probe.hasClient());
     type->scanForDevices();
     EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));

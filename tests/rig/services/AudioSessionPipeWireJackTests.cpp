@@ -5,7 +5,7 @@
 // saved setup, and the holes the graph leaves in the output when the program is late, each counted. Restarts of the
 // server are AudioSessionPipeWireTests.cpp's table, on both routes.
 #include "rig/services/AudioSession.h"
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 #include "rig/services/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/services/SavedJackStart.h"
@@ -74,7 +74,7 @@ private:
 juce::StringArray connectionsOf (const juce::String& portName)
 {
     juce::StringArray names;
-    auto* client = services::JackClients::instance().reader ("Tarvolen");
+    auto* client = services::JackClientKeeper::instance().reader ("Tarvolen");
     if (auto* port = client != nullptr ? jack_port_by_name (client, portName.toRawUTF8()) : nullptr)
         if (const char** ports = jack_port_get_all_connections (client, port))
         {

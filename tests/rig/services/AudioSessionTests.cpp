@@ -701,17 +701,17 @@ TEST (AudioSession, SettingsAndTheMonoFlag)
     h.openSaved ("Desk");
     h.startSession();
     EXPECT_TRUE (h.road.monoOutput) << "the saved choice reaches the road at start";
-    EXPECT_TRUE (h.session->getLetRing());
+    EXPECT_TRUE (h.session->setupSettings().getLetRing());
 
     const int before = h.notifications;
-    h.session->setMono (false);
-    h.session->setLetRing (false);
-    h.session->setConfirmed ("line", true);
+    h.session->setupSettings().setMono (false);
+    h.session->setupSettings().setLetRing (false);
+    h.session->setupSettings().setConfirmed ("line", true);
     EXPECT_FALSE (h.road.monoOutput);
     EXPECT_EQ (h.settings.getValue (keys::signalLoss), "cut");
     EXPECT_TRUE (h.settings.getBoolValue ("pa.line"));
-    EXPECT_TRUE (h.session->getConfirmed ("line"));
-    EXPECT_FALSE (h.session->getConfirmed ("directMonitor"));
+    EXPECT_TRUE (h.session->setupSettings().getConfirmed ("line"));
+    EXPECT_FALSE (h.session->setupSettings().getConfirmed ("directMonitor"));
     EXPECT_EQ (h.notifications, before + 3);
 }
 

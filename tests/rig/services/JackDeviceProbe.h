@@ -14,6 +14,8 @@ struct JackDeviceProbe
     JackDevice& device;
 
     bool hasClient() const { return device.jack() != nullptr; }
+    /** The client the device holds; only while it holds one. */
+    const JackClient& client() const { return *device.client; }
     /** The kernel's id of the library thread that told of the server's shutdown; 0 before. */
     pid_t shutdownThread() const { return device.client->shutdownThread.load(); }
     /** As if the thread `thread` (a kernel id) had told of the shutdown and went on shutting the client down. */

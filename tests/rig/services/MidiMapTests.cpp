@@ -42,7 +42,7 @@ TEST (MidiMap, MatchesByKindNumberAndChannel)
     {
         SCOPED_TRACE (c.name);
         MidiMap map;
-        map.bindings = { c.binding };
+        map.setBindings ({ c.binding });
         const auto hits = map.match (c.message);
         ASSERT_EQ ((int) hits.size(), c.hits);
         if (hits.empty())
@@ -59,23 +59,23 @@ TEST (MidiMap, MatchesByKindNumberAndChannel)
 TEST (MidiMap, LearningReplacesTheSameActionAndTheSameMessageOnAnyChannel)
 {
     MidiMap map;
-    map.bindings = { { 0, 0, 0, 0, 11, false }, // footswitch 1 on CC 11: replaced
-                     { 1, 2, 0, 0, 30, false }, // kept
-                     { 5, 0, 0, 7, 20, false }, // CC 20 on channel 7: replaced
-                     { 0, 1, 1, 0, 20, false } }; // note 20 is another message: kept
+    map.setBindings ({ { 0, 0, 0, 0, 11, false }, // footswitch 1 on CC 11: replaced
+                       { 1, 2, 0, 0, 30, false }, // kept
+                       { 5, 0, 0, 7, 20, false }, // CC 20 on channel 7: replaced
+                       { 0, 1, 1, 0, 20, false } }); // note 20 is another message: kept
     map.learn ({ 0, 0, 0, 0, 20, false });
-    ASSERT_EQ (map.bindings.size(), 3u);
-    EXPECT_EQ (map.bindings[0].number, 30);
-    EXPECT_EQ (map.bindings[1].kind, 1);
-    EXPECT_EQ (map.bindings[2].number, 20);
-    EXPECT_EQ (map.bindings[2].action, 0);
+    ASSERT_EQ (map.getBindings().size(), 3u);
+    EXPECT_EQ (map.getBindings()[0].number, 30);
+    EXPECT_EQ (map.getBindings()[1].kind, 1);
+    EXPECT_EQ (map.getBindings()[2].number, 20);
+    EXPECT_EQ (map.getBindings()[2].action, 0);
 }
 
 TEST (MidiMap, SavedOnOneLineWithItsKeysInOrderAndReadBack)
 {
     MidiMap map;
-    map.pcSelectsPreset = false;
-    map.bindings = { { 6, 1, 0, 2, 11, true }, { 2, 0, 2, 0, 7, false } };
+    map.setPcSelectsPreset (false);
+    map.setBindings ({ { 6, 1, 0, 2, 11, true }, { 2, 0, 2, 0, 7, false } });
     map.save (services::appSettings());
 
     auto& settings = services::appSettings();
@@ -103,13 +103,13 @@ TEST (MidiMap, SaveReportsWhetherTheFileWasWritten)
     auto& settings = services::appSettings();
     const auto file = settings.getFile();
     MidiMap map;
-    map.bindings = { { 0, 0, 0, 0, 35, false } };
+    map.setBindings ({ { 0, 0, 0, 0, 35, false } });
     EXPECT_TRUE (map.save (services::appSettings()));
 
     // A folder in the file's place stops the write for every user, root included.
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory());
-    map.bindings.push_back ({ 4, 0, 0, 0, 44, false });
+    map.learn ({ 4, 0, 0, 0, 44, false });
     EXPECT_FALSE (map.save (services::appSettings()));
     EXPECT_FALSE (map.save (services::appSettings())) << "still unwritten, though the value in memory did not change";
 
@@ -121,13 +121,15 @@ TEST (MidiMap, SaveReportsWhetherTheFileWasWritten)
 }
 TEST (MidiMap, AFullMapLearnsByLettingTheOldestGoAndStillReadsBack)
 {
-    MidiMap map;
+    std::vector<services::MidiBinding> full;
     for (int i = 0; i < MidiMap::maxBindings; ++i)
-        map.bindings.push_back ({ services::expressionAction, i, services::noteKind, 1 + i % 16, i, false });
+        full.push_back ({ services::expressionAction, i, services::noteKind, 1 + i % 16, i, false });
+    MidiMap map;
+    map.setBindings (full);
     map.learn ({ services::footswitchAction, 0, services::controlChangeKind, 0, 20, false });
-    ASSERT_EQ (map.bindings.size(), (size_t) MidiMap::maxBindings);
-    EXPECT_EQ (map.bindings.front().index, 1);
-    EXPECT_EQ (map.bindings.back().action, services::footswitchAction);
+    ASSERT_EQ (map.getBindings().size(), (size_t) MidiMap::maxBindings);
+    EXPECT_EQ (map.getBindings().front().index, 1);
+    EXPECT_EQ (map.getBindings().back().action, services::footswitchAction);
 
     juce::PropertiesFile::Options options;
     options.doNotSave = true;
@@ -136,6 +138,11 @@ TEST (MidiMap, AFullMapLearnsByLettingTheOldestGoAndStillReadsBack)
     const auto back = MidiMap::readBindings (settings.getValue (services::settingKeys::midiMap));
     ASSERT_TRUE (back.has_value());
     EXPECT_EQ (back->size(), (size_t) MidiMap::maxBindings);
+
+    full.push_back ({ services::tunerAction, 0, services::noteKind, 1, 0, false });
+    map.setBindings (full);
+    EXPECT_EQ (map.getBindings().size(), (size_t) MidiMap::maxBindings) << "a list past the limit keeps its newest";
+    EXPECT_EQ (map.getBindings().back().action, services::tunerAction);
 }
 
 TEST (MidiMap, StoredTextItCannotReadGivesNothingRatherThanAnEmptyMap)

@@ -144,7 +144,7 @@ struct MidiOverlayTest : ::testing::Test
     /** Replaces the map's bindings as an edit of the screen would, saved at once. */
     void setBindings (std::vector<MidiBinding> bindings)
     {
-        processor.parts().midiControl.editMidiMap ([&bindings] (services::MidiMap& map) { map.bindings = bindings; });
+        processor.parts().midiControl.editMidiMap ([&bindings] (services::MidiMap& map) { map.setBindings (bindings); });
     }
 };
 
@@ -275,7 +275,7 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
     setBindings ({ { services::sceneAction, 0, services::controlChangeKind, 0, 20, false },
                                    { services::previousPresetAction, 0, services::noteKind, 0, 60, false },
                                    { services::footswitchAction, 0, services::programChangeKind, 0, 3, false } });
-    processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) { map.pcSelectsPreset = false; });
+    processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) { map.setPcSelectsPreset (false); });
     overlay = open();
     EXPECT_FALSE (probe().pcToggle().getToggleState());
     processor.parts().midiControl.startMidiLearn (services::tapTempoAction, 0);
@@ -288,7 +288,7 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         { 8, 0, 0, 0, 43, false }, { 4, 0, 0, 0, 44, false }, { 5, 0, 0, 0, 45, true },   { 9, 0, 0, 0, 46, true },
         { 10, 0, 0, 0, 47, true }, { 6, 0, 0, 0, 1, false },  { 6, 1, 0, 0, 2, false },
     };
-    const auto& bindings = processor.parts().midiControl.getMidiMap().bindings;
+    const auto& bindings = processor.parts().midiControl.getMidiMap().getBindings();
     const auto saved = savedBindings();
     ASSERT_EQ (bindings.size(), 19u);
     ASSERT_EQ (saved.size(), 19u);
@@ -298,7 +298,7 @@ TEST_F (MidiOverlayTest, DefaultMapReplacesEveryBindingAndSwitchesProgramChangeO
         EXPECT_TRUE (same (bindings[i], expected[i]));
         EXPECT_TRUE (same (saved[i], expected[i]));
     }
-    EXPECT_TRUE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
+    EXPECT_TRUE (processor.parts().midiControl.getMidiMap().getPcSelectsPreset());
     EXPECT_TRUE (probe().pcToggle().getToggleState());
     const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
     EXPECT_TRUE (onDisk.getBoolValue (services::settingKeys::midiPcSelectsPreset, false));
@@ -412,7 +412,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
     ASSERT_TRUE (row (footswitch1Row).latchToggle.isVisible());
 
     click (row (footswitch1Row).latchToggle);
-    const auto& bindings = processor.parts().midiControl.getMidiMap().bindings;
+    const auto& bindings = processor.parts().midiControl.getMidiMap().getBindings();
     ASSERT_EQ (bindings.size(), 3u);
     EXPECT_TRUE (bindings[0].latch && bindings[2].latch);
     EXPECT_FALSE (bindings[1].latch);
@@ -436,7 +436,7 @@ TEST_F (MidiOverlayTest, ARowWithTwoBindingsShowsTheFirstAndEditsBoth)
 TEST_F (MidiOverlayTest, ProgramChangeToggleIsSavedAtOnce)
 {
     click (probe().pcToggle());
-    EXPECT_FALSE (processor.parts().midiControl.getMidiMap().pcSelectsPreset);
+    EXPECT_FALSE (processor.parts().midiControl.getMidiMap().getPcSelectsPreset());
     const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
     EXPECT_FALSE (onDisk.getBoolValue (services::settingKeys::midiPcSelectsPreset, true));
     testcat::pumpFor (30);
@@ -474,7 +474,7 @@ TEST_F (MidiOverlayTest, AMapThatCouldNotBeSavedIsReportedUntilASaveSucceeds)
     const auto failure = juce::String::fromUTF8 ("Não foi possível salvar o mapa MIDI: ") + file.getFullPathName();
 
     click (row (footswitch1Row).clearButton);
-    EXPECT_EQ (processor.parts().midiControl.getMidiMap().bindings.size(), 1u) << "the edit stands in memory";
+    EXPECT_EQ (processor.parts().midiControl.getMidiMap().getBindings().size(), 1u) << "the edit stands in memory";
     EXPECT_EQ (probe().statusLabel().getText(), failure);
     EXPECT_EQ (textColour (probe().statusLabel()), failureRed);
 
@@ -512,7 +512,7 @@ TEST_F (MidiOverlayTest, OnScreenTheDefaultMapButtonFillsTheRows)
     overlay->setVisible (true);
     testing_support::OnScreen window (*overlay, 1240, 870);
     window.click (probe().defaultMapButton().getBounds().getCentre());
-    EXPECT_EQ (processor.parts().midiControl.getMidiMap().bindings.size(), 19u);
+    EXPECT_EQ (processor.parts().midiControl.getMidiMap().getBindings().size(), 19u);
 
     // Row 1's message in the primary text colour, where its label stands on the screen.
     const auto message = row (footswitch1Row).messageLabel.getScreenBounds() - window.getScreenPosition();

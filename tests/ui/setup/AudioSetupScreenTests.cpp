@@ -43,10 +43,10 @@ struct OpenScreen
     {
         ui::setLanguage (ui::Language::portuguese);
         // The settings file is the process's: start from the defaults whatever an earlier test chose.
-        app.session.setLetRing (true);
-        app.session.setMono (false);
-        app.session.setConfirmed ("line", false);
-        app.session.setConfirmed ("directMonitor", false);
+        app.session.setupSettings().setLetRing (true);
+        app.session.setupSettings().setMono (false);
+        app.session.setupSettings().setConfirmed ("line", false);
+        app.session.setupSettings().setConfirmed ("directMonitor", false);
         if (device.isNotEmpty())
             app.open (device, rate, buffer);
         app.session.rebuildChoices();
@@ -332,9 +332,9 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 
     s.app.plugIn ("Alpha");
     s.app.session.rebuildChoices();
-    s.app.session.setLetRing (false);
-    s.app.session.setMono (true);
-    s.app.session.setConfirmed ("line", true);
+    s.app.session.setupSettings().setLetRing (false);
+    s.app.session.setupSettings().setMono (true);
+    s.app.session.setupSettings().setConfirmed ("line", true);
     s.app.processor.parts().road.requestTestSound();
     s.app.session.notify();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // asynchronous notifications too
@@ -443,7 +443,7 @@ TEST (AudioSetupScreen, BadgeAndFooterSayWhatIsTrueInEachState)
     const auto play = [] (OpenScreen& s) { s.probe().play().onClick(); };
     const auto lose = [] (const char* signalLoss, bool fallback) {
         return [signalLoss, fallback] (OpenScreen& s) {
-            s.app.session.setLetRing (juce::String (signalLoss) == "ring");
+            s.app.session.setupSettings().setLetRing (juce::String (signalLoss) == "ring");
             if (! fallback)
                 s.app.unplug ("Spare");
             s.app.unplug ("Desk");
@@ -599,12 +599,12 @@ TEST (AudioSetupScreen, ChecklistRowTogglesOnlyOnAReleaseInsideIt)
     release ({ 600.0f, 20.0f });
     release ({ 100.0f, -3.0f });
     EXPECT_FALSE (showsTicked (row));
-    EXPECT_FALSE (s.app.session.getConfirmed ("line"));
+    EXPECT_FALSE (s.app.session.setupSettings().getConfirmed ("line"));
 
     release ({ 100.0f, 20.0f });
     EXPECT_TRUE (showsTicked (row));
-    EXPECT_TRUE (s.app.session.getConfirmed ("line"));
-    s.app.session.setConfirmed ("line", false);
+    EXPECT_TRUE (s.app.session.setupSettings().getConfirmed ("line"));
+    s.app.session.setupSettings().setConfirmed ("line", false);
     EXPECT_FALSE (showsTicked (row)); // the session's change refreshed it
 }
 

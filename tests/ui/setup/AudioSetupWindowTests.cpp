@@ -29,7 +29,7 @@ struct EditorWindow
         app.world.inputChannels["Solo"] = { "Mic 1", "Mic 2", "Inst 3", "Line 4" };
         app.world.outputChannels["Solo"] = { "Out 1", "Out 2", "Out 3" };
         app.world.xruns = 2;
-        app.session.setLetRing (true);
+        app.session.setupSettings().setLetRing (true);
         app.open ("Solo", 44100.0, 256);
         app.session.rebuildChoices();
         window.setContentNonOwned (&editor, true);

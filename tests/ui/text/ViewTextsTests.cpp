@@ -93,9 +93,9 @@ TEST (ViewTexts, EveryViewAndJuceDialogIsInTheChosenLanguage)
         ui::setLanguage (language);
         testing_support::SessionWithProcessor app;
         app.processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) {
-            map.bindings = { { services::expressionAction, 0, services::controlChangeKind, 0, 11, true },
-                             { services::footswitchAction, 0, services::noteKind, 2, 60, false },
-                             { services::sceneByValueAction, 0, services::controlChangeKind, 0, 43, true } };
+            map.setBindings ({ { services::expressionAction, 0, services::controlChangeKind, 0, 11, true },
+                               { services::footswitchAction, 0, services::noteKind, 2, 60, false },
+                               { services::sceneByValueAction, 0, services::controlChangeKind, 0, 43, true } });
         });
         auto* capture = app.processor.parts().rig.addBlock ({ 0, 0, 0 }, "nam");
         ASSERT_NE (capture, nullptr);
@@ -186,7 +186,7 @@ TEST (ViewTexts, MidiScreenRowsSpeakTheLanguage)
         SCOPED_TRACE (c.expression);
         testing_support::SessionWithProcessor app;
         app.processor.parts().midiControl.editMidiMap ([] (services::MidiMap& map) {
-            map.bindings = { { services::expressionAction, 1, services::controlChangeKind, 0, 11, true } };
+            map.setBindings ({ { services::expressionAction, 1, services::controlChangeKind, 0, 11, true } });
         });
         RigEditor editor (app.processor, app.host());
         auto& overlay = testing_support::midiOverlayOf (*childOfType<ui::MainView> (editor));

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     services::MidiMap map;
-    map.bindings = *read;
+    map.setBindings (*read);
     for (const auto& message : { juce::MidiMessage::controllerEvent (1, 20, 0), juce::MidiMessage::controllerEvent (16, 64, 127),
                                  juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (3, 60),
                                  juce::MidiMessage::programChange (1, 4), juce::MidiMessage::midiClock() })
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::PropertiesFile settings (juce::File(), options);
     map.save (settings);
     const auto back = services::MidiMap::readBindings (settings.getValue ("midiMap"));
-    if (! back || back->size() != map.bindings.size())
+    if (! back || back->size() != map.getBindings().size())
         __builtin_trap(); // what the program writes, it must read again
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "rig/services/JackClients.h"
+#include "rig/services/JackClientKeeper.h"
 
 #include <algorithm>
 
@@ -10,19 +10,19 @@ namespace
 constexpr int finishWaitMs = 3000;
 } // namespace
 
-JackClients& JackClients::instance()
+JackClientKeeper& JackClientKeeper::instance()
 {
     // Never destroyed: a close among the library's own static destructors at exit could crash.
-    static auto* holder = new JackClients();
+    static auto* holder = new JackClientKeeper();
     return *holder;
 }
 
-bool JackClients::isLent (const JackClient* client) const
+bool JackClientKeeper::isLent (const JackClient* client) const
 {
     return std::find (lent.begin(), lent.end(), client) != lent.end();
 }
 
-JackClient* JackClients::liveOn (const juce::String& server, const juce::String& name) const
+JackClient* JackClientKeeper::liveOn (const juce::String& server, const juce::String& name) const
 {
     for (const auto& client : clients)
         if (client->isLive() && client->serverName() == server && (name.isEmpty() || client->askedName() == name))
@@ -30,7 +30,7 @@ JackClient* JackClients::liveOn (const juce::String& server, const juce::String&
     return nullptr;
 }
 
-JackClient* JackClients::openKept (const juce::String& name)
+JackClient* JackClientKeeper::openKept (const juce::String& name)
 {
     auto opened = JackClient::open (name);
     if (opened == nullptr)
@@ -39,7 +39,7 @@ JackClient* JackClients::openKept (const juce::String& name)
     return clients.back().get();
 }
 
-JackClient* JackClients::lend (const juce::String& name)
+JackClient* JackClientKeeper::lend (const juce::String& name)
 {
     if (! releaseGone())
         return nullptr;
@@ -52,7 +52,7 @@ JackClient* JackClients::lend (const juce::String& name)
     return client;
 }
 
-void JackClients::giveBack (JackClient* client)
+void JackClientKeeper::giveBack (JackClient* client)
 {
     lent.erase (std::remove (lent.begin(), lent.end(), client), lent.end());
     if (client != nullptr)
@@ -60,7 +60,7 @@ void JackClients::giveBack (JackClient* client)
     releaseGone();
 }
 
-jack_client_t* JackClients::reader (const juce::String& name)
+jack_client_t* JackClientKeeper::reader (const juce::String& name)
 {
     if (! releaseGone())
         return nullptr;
@@ -70,7 +70,7 @@ jack_client_t* JackClients::reader (const juce::String& name)
     return client != nullptr ? client->handle() : nullptr;
 }
 
-void JackClients::closeSpare()
+void JackClientKeeper::closeSpare()
 {
     for (auto& client : clients)
     {
@@ -88,7 +88,7 @@ void JackClients::closeSpare()
     clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());
 }
 
-bool JackClients::releaseGone()
+bool JackClientKeeper::releaseGone()
 {
     bool noneLeft = true;
     for (auto& client : clients)
@@ -97,7 +97,7 @@ bool JackClients::releaseGone()
     return noneLeft;
 }
 
-void JackClients::forgetClosed()
+void JackClientKeeper::forgetClosed()
 {
     clients.erase (std::remove_if (clients.begin(), clients.end(),
                                    [this] (const auto& client) { return client->handle() == nullptr && ! isLent (client.get()); }),

@@ -21,10 +21,10 @@ namespace services
 
     Message thread. One per process: the JACK library's clients are the process's.
 */
-class JackClients
+class JackClientKeeper
 {
 public:
-    static JackClients& instance();
+    static JackClientKeeper& instance();
 
     /** Lends the client `name` to a device until it gives it back: the one kept here if it is live on the server
         JACK's clients now go to, otherwise a new one. nullptr without a server, while it is lent, or while a gone
@@ -45,11 +45,11 @@ public:
         once more), after which closing one crashes the process. */
     bool releaseGone();
 
-    JackClients (const JackClients&) = delete;
-    JackClients& operator= (const JackClients&) = delete;
+    JackClientKeeper (const JackClientKeeper&) = delete;
+    JackClientKeeper& operator= (const JackClientKeeper&) = delete;
 
 private:
-    JackClients() = default;
+    JackClientKeeper() = default;
     JackClient* liveOn (const juce::String& server, const juce::String& name = {}) const;
     JackClient* openKept (const juce::String& name);
     bool isLent (const JackClient* client) const;
