@@ -1,9 +1,11 @@
 // The tube amplifiers and modelled cabinets beyond their plain cost (which the block benchmark measures):
 // how far below the tone the amplifiers' aliasing stays, and what a buffer of silence costs once a burst
-// has passed, against a buffer of signal.
+// has passed, against a buffer of signal; and what a cabinet costs with its level driven by a pedal, which moves
+// only the output gain: beside its plain cost, it shows whether a needless filter design crept in.
 
 #include "bench/BlockTiming.h"
 #include "bench/rig/Aliasing.h"
+#include "bench/rig/MovingControl.h"
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -86,5 +88,16 @@ void silenceAfterBurst (benchmark::State& state)
 BENCHMARK (silenceAfterBurst)
     ->ArgNames ({ "type", "silent" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (typeIds) - 1, 1), { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
+
+const char* const cabIds[] = { "cab_brit", "cab_twin" };
+
+void cabinetWithMovingLevel (benchmark::State& state)
+{
+    benchrig::timeWithMovingControl (state, cabIds[state.range (0)], benchrig::moveLevel);
+}
+BENCHMARK (cabinetWithMovingLevel)
+    ->ArgNames ({ "type", "block" })
+    ->ArgsProduct ({ { 0, 1 }, { 64, 256 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace

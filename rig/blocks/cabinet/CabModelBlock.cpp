@@ -95,7 +95,6 @@ void CabModelBlock::design (const Controls& controls) noexcept
             chain[s].c = c[s];
     designedFor = controls;
     designed = true;
-    ++designs;
 }
 
 void CabModelBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&)

@@ -31,8 +31,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info) override;
 
 private:
-    friend struct CabModelBlockProbe;
-
     struct Controls
     {
         float mic, distance, lowCut, highCut;
@@ -51,7 +49,6 @@ private:
     LinearSmoothedGain level;
     bool designed = false;
     Controls designedFor {};
-    int designs = 0;
 };
 
 extern const CabModelBlock::Voicing kBritCab;

@@ -66,8 +66,6 @@ public:
     int latencySamples() const noexcept { return oversampler.latencySamples(); }
 
 private:
-    friend struct TubeAmpProbe;
-
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void applySettings() noexcept;

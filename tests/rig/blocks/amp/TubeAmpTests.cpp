@@ -2,7 +2,6 @@
 #include "rig/blocks/amp/engine/TubeAmp.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/amp/AmpKnobs.h"
-#include "tests/rig/blocks/amp/TubeAmpProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +56,7 @@ double harmonicDistortionPercent (TubeAmp& amp, double amplitude)
 
 // The bright switch lifts the treble with a shelf, most with the volume low. Read from a quiet note against the same
 // amplifier with the switch off: the note gains what the shelf at the expected boost gains. Off, the shelf is the
-// identity to the bit, which no output shows apart from the stages around it.
+// identity to the bit: an amplifier voiced with another shelf corner and boost plays noise exactly as this one does.
 TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
 {
     struct Case
@@ -74,6 +73,9 @@ TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
         { "on at volume 10: 15 % of it", true, 10, 1.5 },
         { "on at volume 5", true, 5, 5.75 },
     };
+    TubeAmp::Voicing otherShelf = twin;
+    otherShelf.brightHz = 700.0f;
+    otherShelf.brightBoostDb = 14.0f;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -90,13 +92,16 @@ TEST (TubeAmp, BrightShelfFollowsTheSwitchAndTheVolume)
             }
             continue;
         }
-        rig::Biquad passThrough { rig::TubeAmpProbe { *amp }.brightShelf() };
+        const auto other = makeAmp (otherShelf, knobs (c.volume, 5, 5, 5, 7, 0, false));
         juce::Random random (3);
-        for (int i = 0; i < 1000; ++i)
-        {
-            const float x = random.nextFloat() * 2.0f - 1.0f;
-            ASSERT_EQ (passThrough.process (x), x) << i;
-        }
+        std::vector<float> noise (4096);
+        for (auto& x : noise)
+            x = (random.nextFloat() * 2.0f - 1.0f) * 0.5f;
+        auto heard = noise, heardByOther = noise;
+        amp->process (heard.data(), (int) heard.size());
+        other->process (heardByOther.data(), (int) heardByOther.size());
+        for (size_t i = 0; i < noise.size(); ++i)
+            ASSERT_EQ (heard[i], heardByOther[i]) << i;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/SineThrough.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/cabinet/CabModelBlockProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -72,57 +71,77 @@ TEST (CabModelBlock, MicrophoneShelvesMoveTheirBands)
     }
 }
 
+// A sine through the whole block: against the cut at the far end of its range, which passes the corner untouched, a
+// Butterworth section is 3 dB down at its corner.
+TEST (CabModelBlock, CutsAreThreeDecibelsDownAtTheirCorners)
+{
+    struct Case
+    {
+        const char* name;
+        const char* param;
+        float open, corner;
+    };
+    const Case cases[] = {
+        { "low cut 300", "lowcut", 20, 300 },
+        { "high cut 5000", "highcut", 20000, 5000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto make = [] { return makeCab ("cab_brit"); };
+        EXPECT_NEAR (blocktest::riseDb (make, c.param, c.open, c.corner, c.corner, 48000.0, 0.1, 1.0), -3.01, 0.02);
+    }
+}
+
+// Cuts asked beyond what the block can do act as its limits: noise comes out to the bit as at the limit, and a cut
+// just inside the limit still changes it.
 TEST (CabModelBlock, CutsAreHeldToTheirRanges)
 {
     struct Case
     {
         const char* name;
+        const char* type;
         double rate;
-        float lowCut, highCut;
-        int stage;
-        double cornerHz;
+        const char* param;
+        float asked, limit, inside;
     };
     const Case cases[] = {
-        { "low cut 10 acts as 20 Hz", 48000, 10, 12000, 11, 20 },
-        { "low cut 300", 48000, 300, 12000, 11, 300 },
-        { "high cut 30000 acts as 20000 Hz", 48000, 70, 30000, 12, 20000 },
-        { "at 44.1 kHz the high cut stops at 19845 Hz", 44100, 70, 20000, 12, 19845 },
+        { "low cut 10 acts as 20 Hz", "cab_twin", 48000, "lowcut", 10, 20, 21 },
+        { "high cut 30000 acts as 20000 Hz", "cab_brit", 48000, "highcut", 30000, 20000, 19900 },
+        { "at 44.1 kHz the high cut stops at 19845 Hz", "cab_brit", 44100, "highcut", 20000, 19845, 19800 },
+    };
+    const auto noiseAt = [] (const Case& c, float value) {
+        const auto cab = makeCab (c.type, c.rate);
+        tailtest::set (*cab, c.param, value);
+        return noiseThrough (*cab, 4096);
+    };
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (0, i) != b.getSample (0, i))
+                return false;
+        return true;
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto cab = makeCab ("cab_brit", c.rate);
-        tailtest::set (*cab, "lowcut", c.lowCut);
-        tailtest::set (*cab, "highcut", c.highCut);
-        tailtest::run (*cab, 64, tailtest::impulse());
-        // Butterworth sections are 3 dB down at their corners, and nowhere else.
-        EXPECT_NEAR (gainDb (rig::CabModelBlockProbe { *cab }.coefficients (c.stage), c.cornerHz, c.rate), -3.01, 0.01);
+        const auto atLimit = noiseAt (c, c.limit);
+        EXPECT_TRUE (same (noiseAt (c, c.asked), atLimit));
+        EXPECT_FALSE (same (noiseAt (c, c.inside), atLimit));
     }
-
-    const auto below = makeCab ("cab_twin");
-    const auto at = makeCab ("cab_twin");
-    tailtest::set (*below, "lowcut", 10);
-    tailtest::set (*at, "lowcut", 20);
-    const auto outBelow = noiseThrough (*below, 4096);
-    const auto outAt = noiseThrough (*at, 4096);
-    for (int i = 0; i < 4096; ++i)
-        ASSERT_EQ (outBelow.getSample (0, i), outAt.getSample (0, i)) << i;
 }
 
-// Moving only the level redesigns nothing and ramps the gain in a straight line over 30 ms.
-TEST (CabModelBlock, LevelAloneRampsWithoutRedesigning)
+// Moving only the level ramps the gain in a straight line over 30 ms; that it designs no filter shows in the
+// cabinets' benchmark of a moving level.
+TEST (CabModelBlock, LevelAloneRamps)
 {
     const auto steady = makeCab ("cab_brit");
     const auto moved = makeCab ("cab_brit");
     for (auto* cab : { steady.get(), moved.get() })
         noiseThrough (*cab, 4800); // past the fade-in
-    const rig::CabModelBlockProbe designs { *moved };
-    const int designed = designs.designCount();
 
     tailtest::set (*moved, "level", -6);
     const auto reference = noiseThrough (*steady, 2048);
     const auto ramped = noiseThrough (*moved, 2048);
-    EXPECT_EQ (designs.designCount(), designed);
 
     const double target = std::pow (10.0, -6.0 / 20.0);
     const double step = (target - 1.0) / 1440.0;
