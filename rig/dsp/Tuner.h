@@ -63,8 +63,6 @@ public:
     void setReference (float hz) noexcept { referenceHz = hz; }
 
 private:
-    friend struct TunerProbe; // the tests look into the analysis between calls
-
     // The ring is shared with the audio thread without a lock; relaxed atomics keep each sample whole and
     // cost a plain load or store.
     std::unique_ptr<std::atomic<float>[]> ring;

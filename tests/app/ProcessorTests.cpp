@@ -3,7 +3,6 @@
 #include "tests/app/footswitches/TempoProbe.h"
 #include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
-#include "tests/rig/dsp/TunerProbe.h"
 
 #include "rig/model/BlockRegistry.h"
 #include "rig/services/AppSettings.h"
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -147,7 +147,20 @@ TEST (ProcessorHost, BusesAndPreparation)
     EXPECT_EQ (p.parts().rig.getBlockSize(), 32);
     EXPECT_EQ (p.parts().rig.getSampleRate(), 44100.0);
     EXPECT_EQ (tv::AudioRoadProbe { p.parts().road }.testSoundBufferSize(), 128u);
-    EXPECT_EQ (rig::TunerProbe { p.parts().tuner }.sampleRate(), 44100.0);
+
+    // The tuner reads at the new rate: half a second of 220 Hz at 44.1 kHz shows as 220 Hz.
+    auto& tuner = p.parts().tuner;
+    std::vector<float> note (1470);
+    rig::Tuner::Reading reading;
+    for (int call = 0; call < 15; ++call)
+    {
+        for (size_t i = 0; i < note.size(); ++i)
+            note[i] = 0.2f * (float) std::sin (2.0 * M_PI * 220.0 * (double) (call * 1470 + (int) i) / 44100.0);
+        tuner.write (note.data(), note.data(), (int) note.size());
+        reading = tuner.analyse (440.0f);
+    }
+    ASSERT_TRUE (reading.valid);
+    EXPECT_NEAR (reading.frequency, 220.0f, 0.5f);
 }
 
 juce::MemoryBlock stateWith (const juce::String& tag, const juce::StringPairArray& attributes)

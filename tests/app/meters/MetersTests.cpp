@@ -1,5 +1,4 @@
 #include "app/BrevoxProcessor.h"
-#include "tests/rig/dsp/TunerProbe.h"
 #include "app/meters/Meters.h"
 
 #include <gtest/gtest.h>
@@ -109,19 +108,18 @@ TEST (Meters, LevelsFallByAFixedStepAndSilenceReadsTheFloor)
     EXPECT_FLOAT_EQ (m.getOutputPeakMax10s(), -20.0f);
 }
 
+// The tuner hears the mean of the two sides: a note on the left alone reaches it at half its level.
 TEST (Meters, TheInputAfterItsGainFeedsTheTunerInMono)
 {
     MetersOnATuner t;
-    juce::AudioBuffer<float> input (2, 3);
-    for (int i = 0; i < 3; ++i)
-    {
-        input.setSample (0, i, 0.1f * (float) (i + 1));
-        input.setSample (1, i, 0.3f);
-    }
-    t.meters.measureInput (input, 3);
-    ASSERT_EQ (rig::TunerProbe { t.tuner }.writeIndex(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FLOAT_EQ (rig::TunerProbe { t.tuner }.ringAt (i), (0.1f * (float) (i + 1) + 0.3f) * 0.5f) << i;
+    t.tuner.prepare (48000.0);
+    const int frame = 4 * rig::Tuner::decimatedLength; // what the tuner analyses at 48 kHz
+    juce::AudioBuffer<float> input (2, frame);
+    input.clear();
+    for (int i = 0; i < frame; ++i)
+        input.setSample (0, i, 0.4f * (float) std::sin (2.0 * M_PI * 250.0 * i / 48000.0)); // whole cycles
+    t.meters.measureInput (input, frame);
+    EXPECT_NEAR (t.tuner.analyse (440.0f).level, 0.2f / std::sqrt (2.0f), 1e-4f);
 }
 
 TEST (Meters, LoadIsSmoothedOverBuffers)

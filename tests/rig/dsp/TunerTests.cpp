@@ -1,5 +1,4 @@
 #include "rig/dsp/Tuner.h"
-#include "tests/rig/dsp/TunerProbe.h"
 #include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -143,16 +142,19 @@ TEST (Tuner, SteadySineHoldsOffTwoCallsThenReadsTheNote)
     }
 }
 
+// The analysed stretch is 3072 samples of the decimated copy, at a factor that keeps it near 12 kHz: its length shows
+// in the level of a tuner that has heard nothing but the newest 6144 samples, held at 0.5.
 TEST (Tuner, DecimationFollowsTheRate)
 {
-    struct Case { double rate; size_t factor; };
+    struct Case { double rate; int factor; };
     for (const auto& c : { Case { 44100.0, 4 }, Case { 48000.0, 4 }, Case { 96000.0, 8 } })
     {
         SCOPED_TRACE (c.rate);
         rig::Tuner tuner;
-    tuner.prepare (c.rate);
-        tuner.analyse (440.0f);
-        EXPECT_EQ (rig::TunerProbe { tuner }.frameSize(), c.factor * rig::Tuner::decimatedLength);
+        tuner.prepare (c.rate);
+        const std::vector<float> held (6144, 0.5f);
+        feed (tuner, held.data(), (int) held.size());
+        EXPECT_NEAR (tuner.analyse (440.0f).level, 0.5 * std::sqrt (6144.0 / (c.factor * rig::Tuner::decimatedLength)), 1e-6);
     }
 
     rig::Tuner tuner;
@@ -164,41 +166,46 @@ TEST (Tuner, DecimationFollowsTheRate)
     EXPECT_EQ (r.frequency, 0.0f);
 }
 
-TEST (Tuner, SilenceClearsTheHistoryAndReportsTheLevel)
+// After silence, and after a new rate, the tuner starts over: a note 20 cents from the one it read before is shown
+// at its own pitch from the first valid reading on, with nothing held, taken into the median or smoothed from before.
+TEST (Tuner, SilenceAndPreparationStartOver)
 {
-    rig::Tuner tuner;
-    const rig::TunerProbe probe { tuner };
-    tuner.prepare (48000.0);
-    readAlong (tuner, sine (196.0, 0.2, 0.5, 48000.0), 48000.0);
-    ASSERT_TRUE (probe.lastReading().valid);
-    ASSERT_GT (probe.historyCount(), 0);
+    struct Case { const char* name; bool silence; double rate; };
+    const Case cases[] = {
+        { "silence", true, 48000.0 },
+        { "a new rate", false, 96000.0 },
+    };
+    constexpr double before = 196.0;
+    const double after = before * std::pow (2.0, 20.0 / 1200.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::Tuner tuner;
+        tuner.prepare (48000.0);
+        ASSERT_TRUE (readAlong (tuner, sine (before, 0.2, 0.5, 48000.0), 48000.0).back().valid);
 
-    const auto readings = readAlong (tuner, sine (196.0, 0.002, 0.5, 48000.0), 48000.0);
-    const auto& r = readings.back();
-    EXPECT_FALSE (r.valid);
-    EXPECT_NEAR (r.level, 0.002f / std::sqrt (2.0f), 1e-4f);
-    EXPECT_EQ (probe.historyCount(), 0);
-    EXPECT_EQ (probe.smoothedHz(), 0.0f);
-    EXPECT_FALSE (probe.lastReading().valid);
-}
+        if (c.silence)
+        {
+            const auto readings = readAlong (tuner, sine (before, 0.002, 0.5, 48000.0), 48000.0);
+            const auto& r = readings.back();
+            EXPECT_FALSE (r.valid);
+            EXPECT_NEAR (r.level, 0.002f / std::sqrt (2.0f), 1e-4f);
+        }
+        else
+        {
+            tuner.prepare (c.rate);
+        }
 
-TEST (Tuner, PreparationStartsOver)
-{
-    rig::Tuner tuner;
-    const rig::TunerProbe probe { tuner };
-    tuner.prepare (48000.0);
-    readAlong (tuner, sine (196.0, 0.2, 0.5, 48000.0), 48000.0);
-    ASSERT_TRUE (probe.lastReading().valid);
-
-    tuner.prepare (96000.0);
-    EXPECT_EQ (probe.sampleRate(), 96000.0);
-    EXPECT_EQ (probe.writeIndex(), 0);
-    EXPECT_EQ (probe.ringAt (12345), 0.0f);
-    EXPECT_FALSE (probe.lastReading().valid);
-    EXPECT_EQ (probe.historyCount(), 0);
-    EXPECT_EQ (probe.smoothedHz(), 0.0f);
-    EXPECT_EQ (probe.lastLevel(), 0.0f);
-    EXPECT_FALSE (tuner.analyse (440.0f).valid);
+        const auto readings = readAlong (tuner, sine (after, 0.2, 0.5, c.rate), c.rate);
+        ASSERT_TRUE (readings.back().valid);
+        for (size_t i = 0; i < readings.size(); ++i)
+        {
+            if (readings[i].valid)
+            {
+                EXPECT_NEAR (centsBetween (readings[i].frequency, after), 0.0, 2.0) << i;
+            }
+        }
+    }
 }
 
 TEST (Tuner, ALouderPluckHoldsTheLastReadingForTwoCalls)
@@ -209,8 +216,9 @@ TEST (Tuner, ALouderPluckHoldsTheLastReadingForTwoCalls)
     const auto before = readAlong (tuner, quiet, 48000.0).back();
     ASSERT_TRUE (before.valid);
 
-    // The same note 2.5 times louder: a new attack, although the pitch has not moved.
-    const auto loud = sine (146.83, 0.05 * std::sqrt (2.0), 0.3, 48000.0);
+    // The string plucked again 2.5 times louder and 20 cents sharp: a new attack by its level alone.
+    const double sharper = 146.83 * std::pow (2.0, 20.0 / 1200.0);
+    const auto loud = sine (sharper, 0.05 * std::sqrt (2.0), 0.3, 48000.0);
     const int hop = 1600;
     std::vector<rig::Tuner::Reading> after;
     for (int call = 0; call < 3; ++call)
@@ -223,8 +231,9 @@ TEST (Tuner, ALouderPluckHoldsTheLastReadingForTwoCalls)
     EXPECT_EQ (after[0].frequency, before.frequency);
     EXPECT_EQ (after[1].frequency, before.frequency);
     EXPECT_NEAR (after[0].level, 0.05f, 1e-3f);
+    // Analysed afresh: the new pitch alone is the median, and the display moves 60 % of the way to it.
     EXPECT_TRUE (after[2].valid);
-    EXPECT_EQ (rig::TunerProbe { tuner }.historyCount(), 1); // analysed afresh
+    EXPECT_NEAR (centsBetween (after[2].frequency, before.frequency), 12.0, 1.0);
 }
 
 TEST (Tuner, LargeStepsShowAtOnceAndSmallDriftsAreSmoothed)
@@ -237,8 +246,7 @@ TEST (Tuner, LargeStepsShowAtOnceAndSmallDriftsAreSmoothed)
         SCOPED_TRACE (c.name);
         rig::Tuner t;
         t.prepare (48000.0);
-        readAlong (t, sine (start, 0.1, 0.5, 48000.0), 48000.0);
-        const float from = rig::TunerProbe { t }.smoothedHz();
+        const float from = readAlong (t, sine (start, 0.1, 0.5, 48000.0), 48000.0).back().frequency;
         ASSERT_NEAR (centsBetween (from, start), 0.0, 0.2);
         // Whole frames of the new pitch at the same level, so no attack empties the median.
         const double target = start * std::pow (2.0, c.cents / 1200.0);
