@@ -4,7 +4,10 @@
 
 namespace rig::dsp
 {
-/** Reads where the test sound's play stands, which strings sound and how long their rings are. */
+/** Reads where the test sound's play stands, which strings sound and how long their rings are: the six strings sum
+    into one output from one shared noise generator, so no output separates one string's pluck or period from the
+    rest short of a second chord built the same way, and the audio road's tests read the play's place between
+    buffers that the road skips. */
 struct TestSoundProbe
 {
     const TestSound& sound;
