@@ -43,12 +43,12 @@ float Lfo::next (int shape) noexcept
 {
     // Evaluated before the wrap below moves the random segment on, so the curve ends one segment exactly
     // where the next begins.
-    const auto value = (float) valueAt (shape, phase);
+    const auto value = (float) valueAt (shape, phaseCycles);
 
-    phase += increment;
-    if (phase >= 1.0)
+    phaseCycles += increment;
+    if (phaseCycles >= 1.0)
     {
-        phase -= 1.0;
+        phaseCycles -= 1.0;
         previousRandom = currentRandom;
         currentRandom = random.next();
     }

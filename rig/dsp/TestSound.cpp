@@ -44,8 +44,7 @@ void TestSound::pluck (int string) noexcept
     float smoothed = 0.0f;
     for (size_t i = 0, n = period (string); i < n; ++i)
     {
-        noise.next();
-        const float u = (float) ((noise.seed >> 9) & 0x7FFF) / 16384.0f - 1.0f;
+        const float u = (float) ((noise.nextBits() >> 9) & 0x7FFF) / 16384.0f - 1.0f;
         smoothed = 0.6f * smoothed + 0.4f * u;
         ring[i] = smoothed;
     }

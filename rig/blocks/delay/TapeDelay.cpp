@@ -19,8 +19,8 @@ float TapeDelay::RandomCurve::advance (double step) noexcept
 
 void TapeDelay::machinePrepare()
 {
-    wowCurve.noise.seed = 3668339988u;
-    crinkleCurve.noise.seed = 387276918u;
+    wowCurve.noise.reseed (3668339988u);
+    crinkleCurve.noise.reseed (387276918u);
     flutterPhase = 0.0;
 }
 

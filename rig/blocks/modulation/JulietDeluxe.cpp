@@ -48,7 +48,7 @@ void JulietDeluxe::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     for (auto& channel : paths)
         channel.prepare (sampleRate, std::min (0.49 * sampleRate, 7500.0), std::min (0.49 * sampleRate, 9375.0));
-    driftGenerator.random.seed = driftSeed;
+    driftGenerator.seedRandom (driftSeed);
     reset();
 }
 
@@ -57,8 +57,8 @@ void JulietDeluxe::reset()
     for (auto& channel : paths)
         channel.reset();
     glideLevel = 0.0f;
-    modulators[0].phase = 0.0;
-    modulators[1].phase = 0.25;
+    modulators[0].setPhase (0.0);
+    modulators[1].setPhase (0.25);
 }
 
 double JulietDeluxe::baseRate (const ProcessInfo& info) const
@@ -87,7 +87,7 @@ void JulietDeluxe::render (juce::AudioBuffer<float>& buffer, int numSamples, con
     const double centre = (1.5 + 16.5 * value (lag) / 100.0) * 0.001 * sampleRate;
     const double swing = value (depth) / 100.0 * std::min (0.006 * sampleRate, 0.9 * centre);
     // A new random goal about every 14 s: a slow wander, never a wobble of its own.
-    driftGenerator.increment = 0.07 / sampleRate;
+    driftGenerator.setIncrement (0.07 / sampleRate);
     const double driftDepth = 0.45 * value (drift) / 100.0;
     const int shape = shapeFor (value (wave));
 
@@ -101,7 +101,7 @@ void JulietDeluxe::render (juce::AudioBuffer<float>& buffer, int numSamples, con
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto& modulator = modulators[(size_t) ch];
-            modulator.increment = increment;
+            modulator.setIncrement (increment);
             const double delay = centre + swing * modulator.next (shape);
             float& sample = channels[(size_t) ch][n];
             sample = dry * sample + wet * paths[(size_t) ch].process (sample, delay);

@@ -19,7 +19,7 @@ void SupremeChorus::reset()
 {
     for (auto& channel : paths)
         channel.reset();
-    sweep.phase = 0.0;
+    sweep.setPhase (0.0);
 }
 
 void SupremeChorus::render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&, bool stereo)
@@ -27,7 +27,7 @@ void SupremeChorus::render (juce::AudioBuffer<float>& buffer, int numSamples, co
     const juce::ScopedNoDenormals noDenormals;
     using namespace modParam::supreme;
 
-    sweep.increment = (0.1 + 5.9 * std::pow (value (speed) / 10.0, 1.6)) / sampleRate;
+    sweep.setIncrement ((0.1 + 5.9 * std::pow (value (speed) / 10.0, 1.6)) / sampleRate);
     const double centre = 0.0075 * sampleRate;
     const double swing = value (depth) / 10.0 * 0.0028 * sampleRate;
     const double spacing = value (time) / 10.0;

@@ -60,7 +60,7 @@ void Tremolo::prepare (double newSampleRate, int)
         crossover.setCutoff (harmonicCrossoverHz, sampleRate);
     level.reset (sampleRate, 0.03);
     // Its own seed, so the random shape draws a different walk on each side.
-    generators[1].random.seed = layout.rightSeed;
+    generators[1].seedRandom (layout.rightSeed);
     reset();
 }
 
@@ -70,7 +70,7 @@ void Tremolo::reset()
         crossover.reset();
     if (layout.rewindOnReset)
         for (auto& g : generators)
-            g.phase = 0.0;
+            g.setPhase (0.0);
 }
 
 double Tremolo::rateHz (const ProcessInfo& info) const
@@ -93,11 +93,11 @@ void Tremolo::render (juce::AudioBuffer<float>& buffer, int numSamples, const Pr
     level.setTargetValue (volumeKnobGain (value (layout.volume)));
     const double increment = rateHz (info) / sampleRate;
     for (auto& g : generators)
-        g.increment = increment;
+        g.setIncrement (increment);
     if (stereo)
     {
-        const double offset = generators[0].phase + value (layout.spread) / 100.0 * 0.5;
-        generators[1].phase = offset - std::floor (offset);
+        const double offset = generators[0].phase() + value (layout.spread) / 100.0 * 0.5;
+        generators[1].setPhase (offset - std::floor (offset));
     }
 
     const int numChannels = stereo ? 2 : 1;

@@ -6,6 +6,24 @@
 
 using rig::Lfo;
 
+namespace rig
+{
+/** Sets and reads the ends of the random shape's segment: the draws are hidden behind the eased walk, whose
+    output cannot say which value a wrap took exactly. */
+struct LfoProbe
+{
+    Lfo& lfo;
+
+    void setSegment (double from, double to) const
+    {
+        lfo.previousRandom = from;
+        lfo.currentRandom = to;
+    }
+    double segmentStart() const { return lfo.previousRandom; }
+    double segmentEnd() const { return lfo.currentRandom; }
+};
+} // namespace rig
+
 TEST (Lfo, ShapesTakeTheirValuesAtTheGivenPhase)
 {
     const double squareTop = std::tanh (6.0) * 1.0035;
@@ -44,7 +62,7 @@ TEST (Lfo, ShapesTakeTheirValuesAtTheGivenPhase)
     {
         SCOPED_TRACE (c.name);
         Lfo lfo;
-        lfo.phase = c.phase;
+        lfo.setPhase (c.phase);
         EXPECT_NEAR (lfo.next (c.shape), c.expected, 1e-6);
     }
 }
@@ -52,14 +70,14 @@ TEST (Lfo, ShapesTakeTheirValuesAtTheGivenPhase)
 TEST (Lfo, StepsAfterTakingTheValueAndWrapsBelowOne)
 {
     Lfo lfo;
-    lfo.increment = 0.3;
+    lfo.setIncrement (0.3);
     const double phases[] = { 0.0, 0.3, 0.6, 0.9, 0.2, 0.5 };
     for (const double phase : phases)
     {
         SCOPED_TRACE (phase);
         EXPECT_NEAR (lfo.next (Lfo::triangle), phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase, 1e-6);
     }
-    EXPECT_NEAR (lfo.phase, 0.8, 1e-12);
+    EXPECT_NEAR (lfo.phase(), 0.8, 1e-12);
 }
 
 // Each wrap starts a new segment from where the last one ended, towards the next value of the shared
@@ -68,9 +86,9 @@ TEST (Lfo, RandomShapeWalksContinuouslyAcrossTheWrap)
 {
     constexpr int stepsPerCycle = 512; // a power of two, so the phase lands on 1 exactly
     Lfo lfo;
-    lfo.increment = 1.0 / stepsPerCycle;
-    lfo.previousRandom = 0.2;
-    lfo.currentRandom = -0.6;
+    lfo.setIncrement (1.0 / stepsPerCycle);
+    const rig::LfoProbe probe { lfo };
+    probe.setSegment (0.2, -0.6);
     EXPECT_NEAR (lfo.valueAt (Lfo::smoothRandom, 0.5), -0.2, 1e-12);
 
     rig::Lcg reference { 12345u };
@@ -78,7 +96,7 @@ TEST (Lfo, RandomShapeWalksContinuouslyAcrossTheWrap)
     for (int cycle = 0; cycle < 5; ++cycle)
     {
         SCOPED_TRACE (cycle);
-        const double segmentEnd = lfo.currentRandom;
+        const double segmentEnd = probe.segmentEnd();
         for (int n = 0; n < stepsPerCycle; ++n)
         {
             const double v = lfo.next (Lfo::smoothRandom);
@@ -86,10 +104,10 @@ TEST (Lfo, RandomShapeWalksContinuouslyAcrossTheWrap)
             last = v;
         }
         // The wrap: the segment's end becomes the start of the next one.
-        EXPECT_EQ (lfo.previousRandom, segmentEnd);
-        EXPECT_EQ (lfo.currentRandom, (double) reference.next());
-        ASSERT_GE (lfo.currentRandom, -1.0);
-        ASSERT_LT (lfo.currentRandom, 1.0);
+        EXPECT_EQ (probe.segmentStart(), segmentEnd);
+        EXPECT_EQ (probe.segmentEnd(), (double) reference.next());
+        ASSERT_GE (probe.segmentEnd(), -1.0);
+        ASSERT_LT (probe.segmentEnd(), 1.0);
     }
     // A half-cosine ease between values at most 2 apart moves at most pi per cycle, pi / 512 per step.
     EXPECT_LT (largestStep, M_PI / stepsPerCycle + 1e-6);

@@ -145,7 +145,7 @@ TEST (JulietDeluxe, RampGlidesBetweenTheTwoRates)
         {
             const float step = (float) (64 / (1.5 * vibeRate));
             level = stretch.ramp ? std::min (1.0f, level + step) : std::max (0.0f, level - step);
-            reference.increment = (1.0 + level * 6.0) / vibeRate;
+            reference.setIncrement ((1.0 + level * 6.0) / vibeRate);
             for (int n = 0; n < 64; ++n)
                 expected.push_back (swing * reference.next (rig::Lfo::sine));
         }
@@ -324,8 +324,8 @@ TEST (JulietDeluxe, WaveShapesTheDelaySwing)
         {
             SCOPED_TRACE (ch);
             rig::Lfo reference;
-            reference.increment = 1.0 / vibeRate;
-            reference.phase = ch == 0 ? 0.0 : 0.25;
+            reference.setIncrement (1.0 / vibeRate);
+            reference.setPhase (ch == 0 ? 0.0 : 0.25);
             std::vector<double> expected ((size_t) length);
             for (auto& v : expected)
                 v = swing * reference.next (c.shape);
@@ -349,8 +349,8 @@ TEST (JulietDeluxe, DriftWandersTheRate)
     {
         SCOPED_TRACE (drift);
         rig::Lfo wander;
-        wander.random.seed = 0x3db841ecu;
-        wander.increment = 0.07 / vibeRate;
+        wander.seedRandom (0x3db841ecu);
+        wander.setIncrement (0.07 / vibeRate);
         double cycles = 0.0;
         for (int n = 0; n < (int) (toSeconds * vibeRate); ++n)
         {
