@@ -13,11 +13,9 @@ inline void follow (float& state, float target, float c) noexcept
 }
 
 /** One-pole low-pass s = (s - x)k + x; its high-pass output is what the low-pass leaves out. */
-struct OnePole
+class OnePole
 {
-    float k = 0.0f;
-    float s = 0.0f;
-
+public:
     static float coefficient (double frequency, double sampleRate)
     {
         return (float) std::exp (-juce::MathConstants<double>::twoPi * frequency / sampleRate);
@@ -34,5 +32,9 @@ struct OnePole
     float highPass (float x) noexcept { return x - lowPass (x); }
 
     void reset() noexcept { s = 0.0f; }
+
+private:
+    float k = 0.0f;
+    float s = 0.0f;
 };
 } // namespace rig
