@@ -26,10 +26,12 @@ namespace cookbook
 } // namespace cookbook
 
 /** One biquad section in transposed direct form II. */
-struct Biquad
+class Biquad
 {
-    BiquadCoefficients c;
-    float s1 = 0.0f, s2 = 0.0f;
+public:
+    /** Takes a new design; the states run on through the change. */
+    void setCoefficients (const BiquadCoefficients& design) noexcept { c = design; }
+    const BiquadCoefficients& coefficients() const noexcept { return c; }
 
     float process (float x) noexcept
     {
@@ -49,6 +51,10 @@ struct Biquad
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }
+
+private:
+    BiquadCoefficients c;
+    float s1 = 0.0f, s2 = 0.0f;
 };
 
 /**

@@ -265,7 +265,7 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
             const auto low = cookbook::lowPass (sampleRate, hz, juce::MathConstants<double>::sqrt2 / 2.0);
             const auto high = cookbook::highPass (sampleRate, hz, juce::MathConstants<double>::sqrt2 / 2.0);
             for (size_t i = 0; i < path.xover.size(); ++i)
-                path.xover[i].c = (i % 4) < 2 ? low : high;
+                path.xover[i].setCoefficients ((i % 4) < 2 ? low : high);
         }
 
         // While the region comes or goes, lane A crossfades between the whole signal and its lows.

@@ -82,9 +82,9 @@ void CabIrBlock::designFilters()
         current.highCut >= highCutOffAbove ? BiquadCoefficients {}
                                            : cookbook::lowPass (sampleRate, current.highCut, butterworthQ);
     for (auto& filter : highPass)
-        filter.c = highPassDesign;
+        filter.setCoefficients (highPassDesign);
     for (auto& filter : lowPass)
-        filter.c = lowPassDesign;
+        filter.setCoefficients (lowPassDesign);
 
     designed = current;
     filtersDesigned = true;

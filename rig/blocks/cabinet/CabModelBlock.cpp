@@ -92,7 +92,7 @@ void CabModelBlock::design (const Controls& controls) noexcept
 
     for (auto& chain : chains)
         for (size_t s = 0; s < (size_t) numStages; ++s)
-            chain[s].c = c[s];
+            chain[s].setCoefficients (c[s]);
     designedFor = controls;
     designed = true;
 }

@@ -44,8 +44,10 @@ void PingPongDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, co
         const auto corners = toneCorners (tapFilterControl / 100.0);
         const auto lowPass = cookbook::lowPass (rate, std::min (0.45 * rate, corners.lowPassHz), 0.6);
         const auto highPass = cookbook::highPass (rate, std::max (corners.highPassHz, 20.0), 0.6);
-        tapLowPassL.c = tapLowPassR.c = lowPass;
-        tapHighPassL.c = tapHighPassR.c = highPass;
+        tapLowPassL.setCoefficients (lowPass);
+        tapLowPassR.setCoefficients (lowPass);
+        tapHighPassL.setCoefficients (highPass);
+        tapHighPassR.setCoefficients (highPass);
     }
 
     const auto& pattern = patterns()[(size_t) std::clamp ((int) std::lround (value (delayParam::pingPong::pattern)), 0, 7)];

@@ -179,8 +179,8 @@ void TlDelay::updateFilters()
         const auto shelf = cookbook::highShelf (rate, std::min (4000.0, 0.49 * rate), 0.8, b < 0.25 ? (0.25 - b) * 14.0 : 0.0);
         for (auto& voice : voices)
         {
-            voice.headBump.c = bump;
-            voice.tapeShelf.c = shelf;
+            voice.headBump.setCoefficients (bump);
+            voice.tapeShelf.setCoefficients (shelf);
         }
     }
     else
@@ -195,9 +195,9 @@ void TlDelay::updateFilters()
     const auto cut = cookbook::highPass (rate, std::max ((double) lowCutHz, 20.0), 0.55);
     for (auto& voice : voices)
     {
-        voice.toneLowPass.c = toneLow;
-        voice.toneHighPass.c = toneHigh;
-        voice.lowCut.c = cut;
+        voice.toneLowPass.setCoefficients (toneLow);
+        voice.toneHighPass.setCoefficients (toneHigh);
+        voice.lowCut.setCoefficients (cut);
     }
 }
 

@@ -23,7 +23,7 @@ void BensonPreamp::setup()
     {
         c.interStageHighPass.setCutoff (30.0, oversampledRate);
         c.smoothing.setCutoff (6500.0, oversampledRate);
-        c.midCut.c = midCut;
+        c.midCut.setCoefficients (midCut);
     }
     designedBassDb = designedTrebleDb = -100.0f;
 }
@@ -50,8 +50,8 @@ void BensonPreamp::update()
         const auto trebleDesign = cookbook::highShelf (baseRate, 1800.0, 0.8, trebleDb);
         for (auto& c : channels)
         {
-            c.bassShelf.c = bassDesign;
-            c.trebleShelf.c = trebleDesign;
+            c.bassShelf.setCoefficients (bassDesign);
+            c.trebleShelf.setCoefficients (trebleDesign);
         }
         designedBassDb = bassDb;
         designedTrebleDb = trebleDb;

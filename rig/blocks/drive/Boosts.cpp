@@ -50,8 +50,8 @@ void EpBooster::update()
         const auto shelfDesign = cookbook::highShelf (baseRate, 3200.0, 0.8, brightNow == 1 ? 3.5 : 0.8);
         for (auto& c : channels)
         {
-            c.lowCut.c = lowCutDesign;
-            c.trebleShelf.c = shelfDesign;
+            c.lowCut.setCoefficients (lowCutDesign);
+            c.trebleShelf.setCoefficients (shelfDesign);
         }
         designedBright = brightNow;
     }
@@ -80,8 +80,8 @@ void GermaniumBoost::setup()
     const auto bumpDesign = cookbook::peak (baseRate, 900.0, 0.7, 2.5);
     for (auto& c : channels)
     {
-        c.lowCut.c = lowCutDesign;
-        c.midBump.c = bumpDesign;
+        c.lowCut.setCoefficients (lowCutDesign);
+        c.midBump.setCoefficients (bumpDesign);
     }
 }
 

@@ -25,8 +25,8 @@ void KiltBase::setup()
         c.smoothing.setCutoff (9000.0, oversampledRate);
         c.fuzzSmoothing.setCutoff (5500.0, oversampledRate);
         c.toneSplit.setCutoff (900.0, oversampledRate);
-        c.lowCut.c = lowCutDesign;
-        c.flat.c = flatDesign;
+        c.lowCut.setCoefficients (lowCutDesign);
+        c.flat.setCoefficients (flatDesign);
     }
 }
 

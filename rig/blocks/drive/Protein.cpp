@@ -17,7 +17,7 @@ void Protein::setup()
         c.bassSplit.setCutoff (520.0, oversampledRate);
         c.clipSmoothing.setCutoff (9000.0, oversampledRate);
         c.toneSplit.setCutoff (1300.0, oversampledRate);
-        c.lowCut.c = lowCutDesign;
+        c.lowCut.setCoefficients (lowCutDesign);
     }
     designedHighCut = -1;
 }
@@ -59,8 +59,8 @@ void Protein::update()
         const auto second = cookbook::lowPass (baseRate, 1.3 * hz, 0.6);
         for (auto& c : channels)
         {
-            c.highCut1.c = first;
-            c.highCut2.c = second;
+            c.highCut1.setCoefficients (first);
+            c.highCut2.setCoefficients (second);
         }
         designedHighCut = choice;
     }

@@ -54,7 +54,7 @@ void Wanderer::update()
     {
         const auto peak = cookbook::peak (oversampledRate, 1000.0, 0.8, plus ? 7.0 : 4.0);
         for (auto& c : second)
-            c.midPeak.c = peak;
+            c.midPeak.setCoefficients (peak);
         designedPlus = plus;
         designed = true;
     }

@@ -40,7 +40,7 @@ void SpSqueeze::prepare (double sampleRate, int)
     reset();
     const auto coefficients = cookbook::lowPass (rate, std::min (0.49 * rate, lowPassHz), lowPassQ);
     for (auto& filter : lowPass)
-        filter.c = coefficients;
+        filter.setCoefficients (coefficients);
 }
 
 void SpSqueeze::reset()

@@ -41,7 +41,7 @@ void GraphicEq::redesign()
                                       ? cookbook::peak (rate, frequency, layout.q, design.gains[(size_t) band])
                                       : BiquadCoefficients {};
         for (auto& channel : filters)
-            channel[(size_t) band].c = coefficients;
+            channel[(size_t) band].setCoefficients (coefficients);
     }
 }
 

@@ -58,7 +58,7 @@ void ParametricEq::redesign()
 
     for (auto& chain : chains)
         for (size_t k = 0; k < sections.size(); ++k)
-            chain[k].c = sections[k];
+            chain[k].setCoefficients (sections[k]);
 }
 
 void ParametricEq::render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&, bool stereo)

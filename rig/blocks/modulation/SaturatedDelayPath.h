@@ -22,8 +22,8 @@ struct SaturatedDelayPath
     void prepare (double sampleRate, double firstCornerHz, double secondCornerHz)
     {
         ring.setSize (ringLength (0.05, sampleRate));
-        firstLowPass.c = cookbook::lowPass (sampleRate, firstCornerHz, 0.6);
-        secondLowPass.c = cookbook::lowPass (sampleRate, secondCornerHz, 0.6);
+        firstLowPass.setCoefficients (cookbook::lowPass (sampleRate, firstCornerHz, 0.6));
+        secondLowPass.setCoefficients (cookbook::lowPass (sampleRate, secondCornerHz, 0.6));
     }
 
     void reset() noexcept

@@ -104,13 +104,13 @@ void ReverbCore::prepare (double sampleRate, int maxBlock)
     {
         for (auto& ring : bloom->rings)
             ring.setSize (bloomLength);
-        bloom->highPass.c = cookbook::highPass (sampleRate, std::min (0.49 * sampleRate, 120.0), 0.6);
-        bloom->lowPass.c = cookbook::lowPass (sampleRate, std::min (0.49 * sampleRate, 7000.0), 0.6);
+        bloom->highPass.setCoefficients (cookbook::highPass (sampleRate, std::min (0.49 * sampleRate, 120.0), 0.6));
+        bloom->lowPass.setCoefficients (cookbook::lowPass (sampleRate, std::min (0.49 * sampleRate, 7000.0), 0.6));
     }
     for (auto* filter : { &regenerationHighPassLeft, &regenerationHighPassRight })
-        filter->c = cookbook::highPass (sampleRate, std::min (0.49 * sampleRate, 350.0), 0.7);
+        filter->setCoefficients (cookbook::highPass (sampleRate, std::min (0.49 * sampleRate, 350.0), 0.7));
     for (auto* filter : { &regenerationLowPassLeft, &regenerationLowPassRight })
-        filter->c = cookbook::lowPass (sampleRate, std::min (0.49 * sampleRate, 9000.0), 0.7);
+        filter->setCoefficients (cookbook::lowPass (sampleRate, std::min (0.49 * sampleRate, 9000.0), 0.7));
 
     lastShift1 = lastShift2 = 1000.0f;
     appliedVoicing = -1;

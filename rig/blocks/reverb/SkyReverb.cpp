@@ -101,7 +101,7 @@ void SkyReverb::prepare (double newSampleRate, int)
 
     const auto coefficients = cookbook::highPass (sampleRate, std::min (0.49 * sampleRate, 28.0), 0.6);
     for (auto& filter : highPass)
-        filter.c = coefficients;
+        filter.setCoefficients (coefficients);
 
     mix.prepare (sampleRate, 0.04);
     configured = false;

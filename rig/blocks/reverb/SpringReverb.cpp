@@ -62,12 +62,16 @@ void SpringReverb::updateTone (float tone, float lowEnd)
     const auto loopLowPass = cookbook::lowPass (rate, 2200.0 * std::pow (3.2, t), 0.6);
     for (auto& spring : springs)
     {
-        spring.inputLowPass.c = inputLowPass;
-        spring.inputHighPass.c = inputHighPass;
-        spring.loopLowPass.c = loopLowPass;
+        spring.inputLowPass.setCoefficients (inputLowPass);
+        spring.inputHighPass.setCoefficients (inputHighPass);
+        spring.loopLowPass.setCoefficients (loopLowPass);
     }
-    highPassL.c = highPassR.c = cookbook::highPass (rate, 0.7 * highPassHz, 0.6);
-    shelfL.c = shelfR.c = cookbook::highShelf (rate, std::min (2500.0, 0.49 * rate), 0.7, 12.0 * t - 6.0);
+    const auto outputHighPass = cookbook::highPass (rate, 0.7 * highPassHz, 0.6);
+    const auto outputShelf = cookbook::highShelf (rate, std::min (2500.0, 0.49 * rate), 0.7, 12.0 * t - 6.0);
+    highPassL.setCoefficients (outputHighPass);
+    highPassR.setCoefficients (outputHighPass);
+    shelfL.setCoefficients (outputShelf);
+    shelfR.setCoefficients (outputShelf);
 }
 
 void SpringReverb::render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo&, bool stereo)

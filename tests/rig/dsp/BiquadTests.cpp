@@ -60,22 +60,30 @@ TEST (Biquad, CookbookDesignsHaveTheirTextbookGains)
 TEST (Biquad, RunsInTransposedDirectFormTwo)
 {
     rig::Biquad biquad;
-    biquad.c = { 0.5f, 0.25f, 0.125f, -0.5f, 0.25f };
+    biquad.setCoefficients ({ 0.5f, 0.25f, 0.125f, -0.5f, 0.25f });
     // Impulse response by the difference equation y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2].
     const float expected[] = { 0.5f, 0.5f, 0.25f, 0.0f, -0.0625f };
     for (int n = 0; n < 5; ++n)
         EXPECT_FLOAT_EQ (biquad.process (n == 0 ? 1.0f : 0.0f), expected[n]) << n;
     biquad.reset();
-    EXPECT_EQ (biquad.s1, 0.0f);
-    EXPECT_EQ (biquad.s2, 0.0f);
+    // Two silent samples out of silence in show that both states were cleared.
+    EXPECT_EQ (biquad.process (0.0f), 0.0f);
+    EXPECT_EQ (biquad.process (0.0f), 0.0f);
 }
 
 TEST (Biquad, CascadeMatchesOneSectionAfterAnother)
 {
     rig::Biquad sections[3], alone[3];
-    sections[0].c = alone[0].c = rig::cookbook::highPass (48000.0, 80.0, 0.54);
-    sections[1].c = alone[1].c = rig::cookbook::peak (48000.0, 900.0, 2.0, 7.0);
-    sections[2].c = alone[2].c = rig::cookbook::lowPass (48000.0, 5000.0, 1.31);
+    const rig::BiquadCoefficients designs[] = {
+        rig::cookbook::highPass (48000.0, 80.0, 0.54),
+        rig::cookbook::peak (48000.0, 900.0, 2.0, 7.0),
+        rig::cookbook::lowPass (48000.0, 5000.0, 1.31),
+    };
+    for (int k = 0; k < 3; ++k)
+    {
+        sections[k].setCoefficients (designs[k]);
+        alone[k].setCoefficients (designs[k]);
+    }
 
     float cascaded[300], sequential[300];
     for (int i = 0; i < 300; ++i)
@@ -98,7 +106,7 @@ TEST (Biquad, PeaksAndShelvesAtZeroDecibelsPassTheSignalUnchanged)
     for (const auto& c : designs)
     {
         rig::Biquad biquad;
-        biquad.c = c;
+        biquad.setCoefficients (c);
         for (int i = 0; i < 4000; ++i)
         {
             const auto x = (float) (0.4 * std::sin (i * 0.0041) + 0.3 * std::sin (i * 2.7));

@@ -41,8 +41,8 @@ void TubeAmp::prepare (double newHostRate, int maxBlockSize)
     dcBlocker.setCutoff (15.0, overRate);
     stage1Smoothing.setCutoff (14000.0, overRate);
     stage2Smoothing.setCutoff (12000.0, overRate);
-    outputHighPass.c = cookbook::highPass (hostRate, voicing.outputHighPassHz, outputFilterQ);
-    outputLowPass.c = cookbook::lowPass (hostRate, voicing.outputLowPassHz, outputFilterQ);
+    outputHighPass.setCoefficients (cookbook::highPass (hostRate, voicing.outputHighPassHz, outputFilterQ));
+    outputLowPass.setCoefficients (cookbook::lowPass (hostRate, voicing.outputLowPassHz, outputFilterQ));
 
     // The power supply's sag follows the playing in a few milliseconds and recovers over a breath.
     attack = (float) std::exp (-1.0 / (overRate * 0.004));
@@ -85,7 +85,7 @@ void TubeAmp::applySettings() noexcept
         const double boostDb =
             settings.bright ? ((double) settings.volume * -0.85 / 10.0 + 1.0) * voicing.brightBoostDb : 0.0;
         // Without boost the cookbook's shelf is the identity, so the signal passes bit for bit.
-        bright.c = cookbook::highShelf (hostRate, voicing.brightHz, brightShelfSlope, boostDb);
+        bright.setCoefficients (cookbook::highShelf (hostRate, voicing.brightHz, brightShelfSlope, boostDb));
     }
 
     const float bassTurn = knob (settings.bass);

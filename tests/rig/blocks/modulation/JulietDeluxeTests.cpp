@@ -62,8 +62,8 @@ juce::AudioBuffer<float> vibeOnATone (float depth, float wave, float rateHz, flo
 std::vector<float> readImpulse (double rate, double delay, double firstHz, double secondHz, int length)
 {
     rig::Biquad first, second;
-    first.c = rig::cookbook::lowPass (rate, firstHz, 0.6);
-    second.c = rig::cookbook::lowPass (rate, secondHz, 0.6);
+    first.setCoefficients (rig::cookbook::lowPass (rate, firstHz, 0.6));
+    second.setCoefficients (rig::cookbook::lowPass (rate, secondHz, 0.6));
     std::vector<float> out ((size_t) length);
     for (int n = 0; n < length; ++n)
     {

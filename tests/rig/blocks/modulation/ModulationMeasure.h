@@ -18,8 +18,8 @@ namespace modtest
 inline std::vector<float> colouredImpulse (double rate, float amplitude, double firstHz, double secondHz, int length)
 {
     rig::Biquad first, second;
-    first.c = rig::cookbook::lowPass (rate, firstHz, 0.6);
-    second.c = rig::cookbook::lowPass (rate, secondHz, 0.6);
+    first.setCoefficients (rig::cookbook::lowPass (rate, firstHz, 0.6));
+    second.setCoefficients (rig::cookbook::lowPass (rate, secondHz, 0.6));
     std::vector<float> out ((size_t) length);
     for (int n = 0; n < length; ++n)
         out[(size_t) n] = second.process (first.process (n == 0 ? 1.25f * std::tanh (0.8f * amplitude) : 0.0f));

@@ -10,8 +10,8 @@ struct SpringReverbProbe
 {
     const SpringReverb& block;
 
-    const BiquadCoefficients& outputShelf() const { return block.shelfL.c; }
-    const BiquadCoefficients& outputHighPass() const { return block.highPassL.c; }
-    const BiquadCoefficients& loopLowPass() const { return block.springs[0].loopLowPass.c; }
+    const BiquadCoefficients& outputShelf() const { return block.shelfL.coefficients(); }
+    const BiquadCoefficients& outputHighPass() const { return block.highPassL.coefficients(); }
+    const BiquadCoefficients& loopLowPass() const { return block.springs[0].loopLowPass.coefficients(); }
 };
 } // namespace rig

@@ -169,7 +169,7 @@ juce::AudioBuffer<float> oneSpringResponse (std::initializer_list<std::pair<cons
 double reverberationSeconds (const juce::AudioBuffer<float>& response, double hz)
 {
     rig::Biquad band;
-    band.c = rig::cookbook::bandPass (springRate, hz, 1.4);
+    band.setCoefficients (rig::cookbook::bandPass (springRate, hz, 1.4));
     std::vector<double> energy ((size_t) response.getNumSamples());
     for (int n = 0; n < response.getNumSamples(); ++n)
     {
