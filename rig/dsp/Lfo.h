@@ -44,8 +44,6 @@ public:
     double valueAt (int shape, double at) const noexcept;
 
 private:
-    friend struct LfoProbe;
-
     double phaseCycles = 0.0;
     double increment = 0.0;
     // The two ends of the random shape's current segment.

@@ -6,23 +6,6 @@
 
 using rig::Lfo;
 
-namespace rig
-{
-/** Sets and reads the ends of the random shape's segment: the draws are hidden behind the eased walk, whose
-    output cannot say which value a wrap took exactly. */
-struct LfoProbe
-{
-    Lfo& lfo;
-
-    void setSegment (double from, double to) const
-    {
-        lfo.previousRandom = from;
-        lfo.currentRandom = to;
-    }
-    double segmentStart() const { return lfo.previousRandom; }
-    double segmentEnd() const { return lfo.currentRandom; }
-};
-} // namespace rig
 
 TEST (Lfo, ShapesTakeTheirValuesAtTheGivenPhase)
 {
@@ -87,27 +70,28 @@ TEST (Lfo, RandomShapeWalksContinuouslyAcrossTheWrap)
     constexpr int stepsPerCycle = 512; // a power of two, so the phase lands on 1 exactly
     Lfo lfo;
     lfo.setIncrement (1.0 / stepsPerCycle);
-    const rig::LfoProbe probe { lfo };
-    probe.setSegment (0.2, -0.6);
-    EXPECT_NEAR (lfo.valueAt (Lfo::smoothRandom, 0.5), -0.2, 1e-12);
 
+    // A fresh generator's first segment runs from 0 to 0; every cycle after starts, exactly, where the last
+    // segment ended: the draw before it.
     rig::Lcg reference { 12345u };
-    double last = 0.2, largestStep = 0.0;
-    for (int cycle = 0; cycle < 5; ++cycle)
+    double segmentStart = 0.0, segmentEnd = 0.0, last = 0.0, largestStep = 0.0;
+    for (int cycle = 0; cycle < 6; ++cycle)
     {
         SCOPED_TRACE (cycle);
-        const double segmentEnd = probe.segmentEnd();
         for (int n = 0; n < stepsPerCycle; ++n)
         {
             const double v = lfo.next (Lfo::smoothRandom);
+            if (n == 0)
+                EXPECT_EQ (v, (double) (float) segmentStart);
             largestStep = std::max (largestStep, std::abs (v - last));
             last = v;
         }
-        // The wrap: the segment's end becomes the start of the next one.
-        EXPECT_EQ (probe.segmentStart(), segmentEnd);
-        EXPECT_EQ (probe.segmentEnd(), (double) reference.next());
-        ASSERT_GE (probe.segmentEnd(), -1.0);
-        ASSERT_LT (probe.segmentEnd(), 1.0);
+        segmentStart = segmentEnd;
+        segmentEnd = (double) reference.next();
+        ASSERT_GE (segmentEnd, -1.0);
+        ASSERT_LT (segmentEnd, 1.0);
+        // Halfway through the new segment the half cosine has eased half of the way.
+        EXPECT_NEAR (lfo.valueAt (Lfo::smoothRandom, 0.5), 0.5 * (segmentStart + segmentEnd), 1e-12);
     }
     // A half-cosine ease between values at most 2 apart moves at most pi per cycle, pi / 512 per step.
     EXPECT_LT (largestStep, M_PI / stepsPerCycle + 1e-6);
