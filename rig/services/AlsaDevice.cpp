@@ -26,15 +26,16 @@ juce::BigInteger within (const juce::BigInteger& channels, int count)
 }
 } // namespace
 
-AlsaDevice::AlsaDevice (std::unique_ptr<juce::AudioIODevice> wrappedDevice, const juce::String& typeName)
-    : juce::AudioIODevice (wrappedDevice->getName(), typeName), device (std::move (wrappedDevice))
+AlsaDevice::AlsaDevice (std::unique_ptr<juce::AudioIODevice> wrappedDevice, const juce::String& typeName,
+                        juce::String input, juce::String output)
+    : juce::AudioIODevice (wrappedDevice->getName(), typeName), device (std::move (wrappedDevice)),
+      inputId (std::move (input)), outputId (std::move (output))
 {
 }
 
 AlsaDevice::~AlsaDevice()
 {
-    stopTimer();
-    device->close();
+    close();
 }
 
 int AlsaDevice::interfaceChannels (int listed)
@@ -55,70 +56,110 @@ juce::StringArray AlsaDevice::getInputChannelNames()
 }
 
 juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
-                               double sampleRate, int bufferSize)
+                               double rate, int frames)
 {
-    stopTimer();
+    close();
     gaveUp = false;
     const int inputs = getInputChannelNames().size();
     chosenInputs = within (inputChannels, inputs);
-    juce::BigInteger captured;
-    if (! chosenInputs.isZero())
-        captured.setRange (0, inputs, true);
+    if (rate <= 0.0)
+    {
+        // The first of the usual rates the interface offers, as JUCE's device takes it.
+        const auto rates = getAvailableSampleRates();
+        rate = rates.isEmpty() ? 48000.0 : rates.getFirst();
+        for (const double offered : rates)
+            if (offered >= 44100.0)
+            {
+                rate = offered;
+                break;
+            }
+    }
+    sampleRate = rate;
+    bufferSize = frames > 0 ? frames : defaultBufferSize;
 
-    auto error = device->open (captured, within (outputChannels, getOutputChannelNames().size()), sampleRate,
-                               bufferSize);
+    AlsaStream::Setup setup;
+    setup.inputId = inputId;
+    setup.inputChannels = chosenInputs.isZero() ? 0 : inputs;
+    setup.outputId = outputId;
+    setup.outputs = within (outputChannels, getOutputChannelNames().size());
+    setup.sampleRate = sampleRate;
+    setup.bufferSize = bufferSize;
+    setup.callback = this;
+    juce::String error;
+    stream = AlsaStream::open (setup, error);
     // The capture may have opened fewer channels than asked (a device with fewer than it lists): a chosen input
     // it lacks is not chosen.
-    const auto opened = device->getActiveInputChannels();
-    chosenInputs &= opened;
+    chosenInputs.setRange (stream != nullptr ? stream->inputChannels() : 0, std::max (chosenInputs.getHighestBit() + 1, 0), false);
     chosenIndex.clear();
     for (int channel = chosenInputs.findNextSetBit (0); channel >= 0; channel = chosenInputs.findNextSetBit (channel + 1))
-        chosenIndex.push_back (opened.getBitRange (0, channel).countNumberOfSetBits());
+        chosenIndex.push_back (channel);
     chosenData.assign (chosenIndex.size(), nullptr);
+    if (stream != nullptr)
+        startTimer (paceCheckMs);
     return error;
 }
 
 void AlsaDevice::close()
 {
+    stop();
     stopTimer();
-    device->close();
+    stream.reset();
 }
 
 void AlsaDevice::start (juce::AudioIODeviceCallback* callback)
 {
-    if (gaveUp || callback == nullptr)
+    if (! isOpen() || callback == nullptr || callback == client.load())
         return;
+    stop();
+    callback->audioDeviceAboutToStart (this);
+    pace.restart (millisecondsNow(), getCurrentSampleRate());
+    const juce::SpinLock::ScopedLockType lock (clientLock);
     client.store (callback);
-    pace.restart (millisecondsNow(), device->getCurrentSampleRate());
-    device->start (this);
-    startTimer (paceCheckMs);
 }
 
 void AlsaDevice::stop()
 {
-    stopTimer();
-    device->stop();
-    client.store (nullptr);
+    juce::AudioIODeviceCallback* old = nullptr;
+    {
+        // Waits for a cycle under way: the old callback is called no more once this returns.
+        const juce::SpinLock::ScopedLockType lock (clientLock);
+        old = client.exchange (nullptr);
+    }
+    if (old != nullptr)
+        old->audioDeviceStopped();
 }
 
 juce::String AlsaDevice::getLastError()
 {
-    return gaveUp ? gaveUpReason : device->getLastError();
+    if (gaveUp)
+        return gaveUpReason;
+    return stream != nullptr ? stream->failure() : juce::String();
 }
 
 void AlsaDevice::timerCallback()
 {
-    const auto verdict = pace.check (millisecondsNow());
-    if (verdict == DevicePace::Verdict::steady)
+    if (stream != nullptr && stream->hasFailed())
+    {
+        giveUp (stream->failure());
         return;
+    }
+    if (client.load() == nullptr)
+        return;
+    const auto verdict = pace.check (millisecondsNow());
+    if (verdict != DevicePace::Verdict::steady)
+        giveUp (verdict == DevicePace::Verdict::spinning ? "the device's thread looped without waiting for its clock"
+                                                         : "the device's callbacks stopped");
+}
 
+void AlsaDevice::giveUp (const juce::String& reason)
+{
     stopTimer();
-    gaveUpReason = verdict == DevicePace::Verdict::spinning ? "the device's thread looped without waiting for its clock"
-                                                            : "the device's callbacks stopped";
-    // Ends the device's thread before its retries grow any further; the callback hears it stop.
-    device->close();
+    gaveUpReason = reason;
     gaveUp = true;
-    if (auto* callback = client.load())
+    auto* callback = client.load();
+    // Ends the stream's thread before any retry of a gone server's plug-in grows its memory; the callback hears it.
+    stream.reset();
+    if (callback != nullptr)
         callback->audioDeviceError (gaveUpReason);
 }
 
@@ -126,41 +167,20 @@ void AlsaDevice::audioDeviceIOCallbackWithContext (const float* const* inputs, i
                                                    int numOutputs, int numSamples,
                                                    const juce::AudioIODeviceCallbackContext& context)
 {
+    const juce::SpinLock::ScopedTryLockType lock (clientLock);
+    auto* callback = lock.isLocked() ? client.load() : nullptr;
+    if (callback == nullptr)
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            juce::FloatVectorOperations::clear (outputs[c], numSamples);
+        return;
+    }
     pace.callbackBegins (numSamples, DevicePace::threadCpuNow());
     int chosen = 0;
     for (const int index : chosenIndex)
         if (index < numInputs)
             chosenData[(size_t) chosen++] = inputs[index];
-
-    if (auto* callback = client.load())
-    {
-        callback->audioDeviceIOCallbackWithContext (chosenData.data(), chosen, outputs, numOutputs, numSamples,
-                                                    context);
-    }
-    else
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            if (outputs[c] != nullptr)
-                juce::FloatVectorOperations::clear (outputs[c], numSamples);
-    }
+    callback->audioDeviceIOCallbackWithContext (chosenData.data(), chosen, outputs, numOutputs, numSamples, context);
     pace.callbackEnds (DevicePace::threadCpuNow());
-}
-
-void AlsaDevice::audioDeviceAboutToStart (juce::AudioIODevice*)
-{
-    if (auto* callback = client.load())
-        callback->audioDeviceAboutToStart (this);
-}
-
-void AlsaDevice::audioDeviceStopped()
-{
-    if (auto* callback = client.load())
-        callback->audioDeviceStopped();
-}
-
-void AlsaDevice::audioDeviceError (const juce::String& message)
-{
-    if (auto* callback = client.load())
-        callback->audioDeviceError (message);
 }
 } // namespace services

@@ -8,7 +8,9 @@ namespace services
 {
 /**
     JUCE's ALSA device type with the program's devices (AlsaDevice.h) in the place of JUCE's: named "ALSA" as JUCE's
-    is, listing what JUCE's lists, so that saved setups and confirmed interfaces keep their names. Message thread.
+    is, listing what JUCE's lists, so that saved setups and confirmed interfaces keep their names. JUCE keeps the
+    ALSA name behind each listed one to itself: the type lists the PCMs again as JUCE does to find it. Message
+    thread.
 */
 class AlsaDeviceType final : public juce::AudioIODeviceType
 {
@@ -18,7 +20,7 @@ public:
 
     explicit AlsaDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesType);
 
-    void scanForDevices() override { juces->scanForDevices(); }
+    void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override { return juces->getDeviceNames (wantInputNames); }
     int getDefaultDeviceIndex (bool forInput) const override { return juces->getDefaultDeviceIndex (forInput); }
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
@@ -29,8 +31,18 @@ public:
         where JUCE has no ALSA type. */
     static void replaceJucesType (juce::AudioDeviceManager& manager);
 
+    /** The ALSA PCM names behind JUCE's listed names, in its order: JUCE's list of the PCMs' hints with their
+        descriptions as names, "default" and "pulse" under JUCE's own names first, duplicates numbered. */
+    struct PcmNames
+    {
+        juce::StringArray inputNames, inputIds, outputNames, outputIds;
+    };
+    static PcmNames listPcms();
+
 private:
     std::unique_ptr<juce::AudioIODeviceType> juces;
+    PcmNames pcms;
+    bool listed = false;
 
     JUCE_DECLARE_NON_COPYABLE (AlsaDeviceType)
 };

@@ -307,11 +307,9 @@ bool AudioSession::reconnectDue (std::uint32_t at)
 
 void AudioSession::tryReconnect()
 {
-    if (! reconnectDue (millisecondsNow()))
-        return;
-
-    // The confirmed interface is looked for where it was confirmed: a JACK setup whose server was not there at the
-    // start has the holder fall back to another type, whose list never holds it.
+    // The interface is looked for at every call, so that a server or card that is back is seen within a tick;
+    // reopening it is what is held to one try every 1500 ms. It is looked for where it was confirmed: a JACK setup
+    // whose server was not there at the start has the holder fall back to another type, whose list never holds it.
     const auto out = settings.getValue (keys::audioOut);
     auto* current = deviceType();
     auto* type = confirmedType();
@@ -333,10 +331,12 @@ void AudioSession::tryReconnect()
     if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
                                                               && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
     {
-        if (signatureOf (device) == readConfirmedSignature())
+        if (signatureOf (device) == readConfirmedSignature() || ! reconnectDue (millisecondsNow()))
             return;
         deviceManager.closeAudioDevice();
     }
+    else if (! reconnectDue (millisecondsNow()))
+        return;
 
     busy.store (true);
     if (type != current)
@@ -378,8 +378,6 @@ void AudioSession::lookForInterface()
     // waits for that one).
     if (! setupRequested || lost.load() || signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
         return;
-    if (! reconnectDue (millisecondsNow()))
-        return;
 
     // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
     // resamples and sums), then the current type; another type that lists an interface now (a JACK server started
@@ -416,6 +414,9 @@ void AudioSession::lookForInterface()
         rebuildChoices();
         return;
     }
+    // Looked for at every tick, opened at most every 1500 ms, as the confirmed interface is (tryReconnect).
+    if (! reconnectDue (millisecondsNow()))
+        return;
 
     // The type's default interface with its default channels, as the holder opens one at start; evaluate
     // keeps the first input only, as it does there, and the setup screen shows it.

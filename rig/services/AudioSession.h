@@ -73,7 +73,8 @@ public:
     void notify();
     /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
     void confirmCurrent();
-    /** Reopens the confirmed setup when its output device is listed again; at most every 1500 ms. */
+    /** Looks for the confirmed interface and reopens it once it is listed again whole; the reopening at most every
+        1500 ms. */
     void tryReconnect();
     /** The confirmed interface is gone. */
     bool isLost() const { return lost.load(); }
@@ -220,7 +221,7 @@ private:
     /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
     void evaluate();
     /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
-        interface yet): scans the type at most every 1500 ms and opens its default interface once one is listed. */
+        interface yet): scans the types and opens the default interface of one that lists any, at most every 1500 ms. */
     void lookForInterface();
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
     /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */

@@ -1,5 +1,7 @@
 #include "rig/services/JackClient.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <pthread.h>

@@ -40,7 +40,13 @@ for tool in pipewire wireplumber ${wrap[@]+"${wrap[@]}"}; do
 done
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-pipewire-$$-XXXXXX")
-trap 'private_pipewire_stop; rm -rf "$folder"' EXIT
+command=""
+# Whatever the end (the command's, a signal, a test runner's timeout), the command and the servers are stopped and
+# the folder goes; killed outright, the servers still end with this shell (private-pipewire.sh ties them to it).
+trap '[ -z "$command" ] || stop_process "$command" 5; private_pipewire_stop; rm -rf "$folder"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 private_pipewire_start "$folder/server" || { private_pipewire_logs; exit 1; }
 home="$folder/home"
 mkdir -p "$home"
@@ -55,11 +61,13 @@ export PRIVATE_PIPEWIRE_STOP="bash $here/private-pipewire-run.sh --request stop"
 export PRIVATE_PIPEWIRE_START="bash $here/private-pipewire-run.sh --request start"
 # The command's end is one more line on the same pipe, so that the requests are read without a timeout (a read that
 # times out in the middle of a line loses what it had read).
-(
-  env -u JACK_DEFAULT_SERVER HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" PRIVATE_PIPEWIRE=1 \
-    ${wrap[@]+"${wrap[@]}"} "$@" 7<&-
-  echo "ended $?" >&7
-) &
+# The command runs under a shell that reports its end; each ends with the one that started it, however that ends
+# (setpriv's parent-death signal, where setpriv has one), so that nothing of the test outlives this script.
+tie=()
+setpriv --pdeathsig TERM true 2>/dev/null && tie=(setpriv --pdeathsig TERM)
+${tie[@]+"${tie[@]}"} bash -c '"$@" 7<&-; echo "ended $?" >&7' reporter \
+  ${tie[@]+"${tie[@]}"} env -u JACK_DEFAULT_SERVER HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" \
+  PRIVATE_PIPEWIRE=1 ${wrap[@]+"${wrap[@]}"} "$@" &
 command=$!
 status=1
 while read -r -u 7 request reply; do
@@ -73,6 +81,7 @@ while read -r -u 7 request reply; do
   echo $? >"$reply"
 done
 wait $command
+command=""
 if [ $status -ne 0 ] && [ $status -ne 77 ]; then
   private_pipewire_logs
 fi

@@ -80,9 +80,10 @@ EOF
 }
 
 # The environment of the server's own processes: the private home, configuration and runtime folder. Run with exec,
-# so that the process started in the background is the server itself and its pid is the server's.
+# so that the process started in the background is the server itself and its pid is the server's; killed when the
+# shell that started it ends, however it ends (tied_to_this_shell).
 _pp_env() {
-  exec env -u PIPEWIRE_REMOTE -u JACK_DEFAULT_SERVER HOME="$_pp_folder/home" XDG_CONFIG_HOME="$_pp_folder/home/.config" XDG_RUNTIME_DIR="$_pp_folder/run" \
+  tied_to_this_shell env -u PIPEWIRE_REMOTE -u JACK_DEFAULT_SERVER HOME="$_pp_folder/home" XDG_CONFIG_HOME="$_pp_folder/home/.config" XDG_RUNTIME_DIR="$_pp_folder/run" \
     XDG_STATE_HOME="$_pp_folder/home/.local/state" XDG_DATA_HOME="$_pp_folder/home/.local/share" \
     PIPEWIRE_RUNTIME_DIR="$_pp_folder/run" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" "$@"
 }
@@ -123,7 +124,10 @@ _pp_start_servers() {
   _pp_await_graph 20 || { tail -n 50 "$_pp_folder/pipewire.log" "$_pp_folder/wireplumber.log" >&2; return 1; }
 }
 
+# Both told at once, as a desktop's restart stops them: wireplumber told alone can take longer than any wait worth
+# writing to end on a loaded machine, while the server going ends it at once.
 _pp_stop_servers() {
+  kill -TERM $_pp_wireplumber $_pp_pipewire 2>/dev/null
   [ -z "$_pp_wireplumber" ] || stop_process "$_pp_wireplumber" 5
   [ -z "$_pp_pipewire" ] || stop_process "$_pp_pipewire" 5
   _pp_wireplumber=""
@@ -147,7 +151,7 @@ private_pipewire_start() {
   private_pipewire_asoundrc "$_pp_folder/home"
 
   # A session bus of its own: wireplumber and the clients look for one, and the desktop's must not be reached.
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$_pp_folder/run/bus" \
+  (tied_to_this_shell dbus-daemon --session --nofork --nopidfile --address="unix:path=$_pp_folder/run/bus") \
     >"$_pp_folder/dbus.log" 2>&1 &
   _pp_dbus=$!
   local _

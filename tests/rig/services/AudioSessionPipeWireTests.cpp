@@ -215,6 +215,7 @@ struct Route
 struct AfterRestart
 {
     double backAfterSeconds = -1.0;
+    double serverBackAfterSeconds = -1.0; // the restart's own time, the fake interface back in the graph
     double busiestThread = 0.0; // share of one core
     juce::String busiestThreadName;
     double memoryGrowthMb = 0.0;
@@ -234,7 +235,12 @@ AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto seconds = [start] { return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0; };
     // The restart takes its own time, while the program's message loop runs on as a player's would.
-    auto restart = std::async (std::launch::async, [] { return std::system (std::getenv ("PRIVATE_PIPEWIRE_RESTART")); });
+    std::atomic<double> serverBack { -1.0 };
+    auto restart = std::async (std::launch::async, [&] {
+        const int status = std::system (std::getenv ("PRIVATE_PIPEWIRE_RESTART"));
+        serverBack = seconds();
+        return status;
+    });
 
     const auto backWhole = [&] {
         auto* device = route.session->runningDevice();
@@ -274,6 +280,7 @@ AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
         windowStart = now;
     }
     EXPECT_EQ (restart.get(), 0) << "the private PipeWire did not restart";
+    result.serverBackAfterSeconds = serverBack;
     auto* device = route.devices.getCurrentAudioDevice();
     result.atTheEnd = (device == nullptr ? juce::String ("no device")
                                          : "\"" + device->getName() + "\" with inputs \""
@@ -326,7 +333,7 @@ TEST_F (OnPrivatePipeWire, EachRestartSpinsNothingGrowsNothingAndTheDeviceIsBack
             SCOPED_TRACE (restart);
             const auto after = restartPipeWire (route, confirmed);
             std::cout << c.name << ", restart " << restart << ": back after " << after.backAfterSeconds
-                      << " s; busiest thread \"" << after.busiestThreadName << "\" at "
+                      << " s (the server after " << after.serverBackAfterSeconds << " s); busiest thread \"" << after.busiestThreadName << "\" at "
                       << juce::roundToInt (after.busiestThread * 100.0) << " % of a core; resident memory up to +"
                       << after.memoryGrowthMb << " MB" << std::endl;
             ASSERT_GE (after.backAfterSeconds, 0.0) << "the device never came back whole: " << after.atTheEnd;
