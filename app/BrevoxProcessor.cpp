@@ -1,9 +1,9 @@
 #include "app/BrevoxProcessor.h"
 
 #include "rig/bounded/BoundedText.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/DamagedFiles.h"
-#include "rig/services/UserRoot.h"
+#include "services/settings/AppSettings.h"
+#include "services/files/DamagedFiles.h"
+#include "services/files/UserRoot.h"
 
 #include <charconv>
 #include <chrono>

@@ -16,8 +16,8 @@
 #include "platform/TickTimer.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/ExternalFx.h"
+#include "services/settings/AppSettings.h"
+#include "services/plugins/ExternalFx.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -5,7 +5,7 @@
 #include "app/EditorFactory.h"
 #include "app/TarvolenApp.h"
 #include "platform/JackLibraryChoice.h"
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -5,10 +5,10 @@
 #include "app/WindowPlacement.h"
 #include "platform/DesktopFrame.h"
 #include "platform/XdgFolders.h"
-#include "rig/services/AlsaDeviceType.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/FirstStartDevice.h"
-#include "rig/services/JackDeviceType.h"
+#include "services/audio/AlsaDeviceType.h"
+#include "services/settings/AppSettings.h"
+#include "services/audio/FirstStartDevice.h"
+#include "services/audio/JackDeviceType.h"
 
 #include <cstdio>
 #include <cstdlib>

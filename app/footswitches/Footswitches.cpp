@@ -1,7 +1,7 @@
 // The twelve footswitches in their three foot modes, their labels, scene and switch names, and tap tempo.
 #include "app/footswitches/Footswitches.h"
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 
 namespace tv
 {

@@ -1,7 +1,7 @@
 // MIDI control: the last message received, MIDI learn and the dispatch of matched bindings.
 #include "app/midi/MidiControl.h"
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "app/processor/StatusLine.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
-#include "rig/services/MidiMap.h"
+#include "services/settings/MidiMap.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/services/MidiMap.h"
+#include "services/settings/MidiMap.h"
 
 namespace tv
 {

@@ -2,9 +2,9 @@
 // player's default for a type, "_padrao.json", which new blocks and the reset start from.
 #include "app/presets/BlockPresets.h"
 
-#include "rig/services/DamagedFiles.h"
-#include "rig/services/SafeFiles.h"
-#include "rig/services/UserRoot.h"
+#include "services/files/DamagedFiles.h"
+#include "services/files/SafeFiles.h"
+#include "services/files/UserRoot.h"
 
 #include <algorithm>
 #include <cmath>

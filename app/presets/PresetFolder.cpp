@@ -1,7 +1,7 @@
 #include "app/presets/PresetFolder.h"
 
-#include "rig/services/SafeFiles.h"
-#include "rig/services/UserRoot.h"
+#include "services/files/SafeFiles.h"
+#include "services/files/UserRoot.h"
 
 #include <algorithm>
 #include <cctype>

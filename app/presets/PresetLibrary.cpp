@@ -3,8 +3,8 @@
 
 #include "rig/model/PresetReader.h"
 #include "rig/model/PresetWriter.h"
-#include "rig/services/SafeFiles.h"
-#include "rig/services/UserRoot.h"
+#include "services/files/SafeFiles.h"
+#include "services/files/UserRoot.h"
 
 namespace tv
 {

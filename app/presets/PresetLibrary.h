@@ -5,8 +5,8 @@
 #include "app/presets/PresetPreload.h"
 #include "app/processor/StatusLine.h"
 #include "rig/model/Rig.h"
-#include "rig/services/ExternalFx.h"
-#include "rig/services/MissingFileSearch.h"
+#include "services/plugins/ExternalFx.h"
+#include "services/files/MissingFileSearch.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/processor/StatusText.h"
-#include "rig/services/MidiMap.h"
+#include "services/settings/MidiMap.h"
 
 #include <juce_events/juce_events.h>
 

@@ -5,8 +5,8 @@
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
-#include "rig/services/AudioSessionRoad.h"
-#include "rig/services/ExternalFx.h"
+#include "services/audio/AudioSessionRoad.h"
+#include "services/plugins/ExternalFx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -5,8 +5,8 @@
 #include "ScratchHome.h"
 
 #include "app/BrevoxProcessor.h"
-#include "rig/services/MissingBlockFiles.h"
-#include "rig/services/UserRoot.h"
+#include "services/files/MissingBlockFiles.h"
+#include "services/files/UserRoot.h"
 
 #include <benchmark/benchmark.h>
 

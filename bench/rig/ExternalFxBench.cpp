@@ -2,7 +2,7 @@
 // and in all four slots, at 48 kHz: what the host and the plug-in format layer add to every buffer.
 
 #include "bench/BlockTiming.h"
-#include "rig/services/ExternalFx.h"
+#include "services/plugins/ExternalFx.h"
 
 namespace
 {

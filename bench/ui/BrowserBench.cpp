@@ -4,7 +4,7 @@
 
 #include "bench/app/ScratchHome.h"
 #include "tests/ui/browser/BrowserReading.h"
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "ui/browser/Browser.h"
 #include "ui/look/RigLookAndFeel.h"
 

@@ -3,7 +3,7 @@
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
-#include "rig/services/SafeFiles.h"
+#include "services/files/SafeFiles.h"
 #include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"

@@ -5,8 +5,8 @@
 #include "tests/app/road/AudioRoadProbe.h"
 
 #include "rig/model/BlockRegistry.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/UserRoot.h"
+#include "services/settings/AppSettings.h"
+#include "services/files/UserRoot.h"
 #include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
-#include "rig/services/JackDeviceType.h"
+#include "services/audio/JackDeviceType.h"
 #include "tests/app/JackTestClient.h"
-#include "tests/rig/services/SessionHarness.h"
+#include "tests/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
 

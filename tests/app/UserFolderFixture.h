@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/BrevoxProcessor.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/UserRoot.h"
+#include "services/settings/AppSettings.h"
+#include "services/files/UserRoot.h"
 
 #include <gtest/gtest.h>
 

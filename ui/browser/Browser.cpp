@@ -2,9 +2,9 @@
 
 #include "rig/blocks/capture/NamKind.h"
 #include "rig/model/BlockRegistry.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/CaptureKinds.h"
-#include "rig/services/UserRoot.h"
+#include "services/settings/AppSettings.h"
+#include "services/settings/CaptureKinds.h"
+#include "services/files/UserRoot.h"
 #include "ui/look/CategoryStyle.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"

@@ -1,7 +1,7 @@
 #include "ui/browser/FolderScanner.h"
 
 #include "rig/blocks/capture/NamKind.h"
-#include "rig/services/FolderWalk.h"
+#include "services/files/FolderWalk.h"
 
 #include <algorithm>
 

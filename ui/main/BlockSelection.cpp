@@ -1,6 +1,6 @@
 #include "ui/main/BlockSelection.h"
 
-#include "rig/services/UserRoot.h"
+#include "services/files/UserRoot.h"
 #include "ui/text/Translation.h"
 
 namespace ui

@@ -1,7 +1,7 @@
 #include "ui/overlays/MidiOverlay.h"
 
 #include "app/midi/MidiControl.h"
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"

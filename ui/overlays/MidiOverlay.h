@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/TickTimer.h"
-#include "rig/services/MidiMap.h"
+#include "services/settings/MidiMap.h"
 #include "ui/widgets/CoveredPicture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "ui/overlays/TunerOverlay.h"
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/text/Translation.h"

@@ -1,7 +1,7 @@
 #include "ui/panel/BlockPanelCards.h"
 
 #include "rig/model/Block.h"
-#include "rig/services/CaptureKinds.h"
+#include "services/settings/CaptureKinds.h"
 #include "ui/panel/CardValues.h"
 #include "ui/look/Colours.h"
 #include "ui/look/RigLookAndFeel.h"

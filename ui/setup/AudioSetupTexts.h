@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/services/AudioSession.h"
+#include "services/audio/AudioSession.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/services/AudioSession.h"
+#include "services/audio/AudioSession.h"
 #include "ui/look/Colours.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "app/presets/PresetLibrary.h"
 #include "app/processor/StatusLine.h"
 #include "rig/dsp/Tuner.h"
-#include "rig/services/ExternalFx.h"
+#include "services/plugins/ExternalFx.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/text/Language.h"

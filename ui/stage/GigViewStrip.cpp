@@ -2,7 +2,7 @@
 #include "ui/stage/GigViewStrip.h"
 
 #include "app/meters/Meters.h"
-#include "rig/services/ExternalFx.h"
+#include "services/plugins/ExternalFx.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Icons.h"
 #include "ui/text/Language.h"

@@ -1,6 +1,6 @@
 #include "ui/stage/GigViewStripBand.h"
 
-#include "rig/services/ExternalFx.h"
+#include "services/plugins/ExternalFx.h"
 #include "ui/stage/RowWidth.h"
 
 #include <utility>

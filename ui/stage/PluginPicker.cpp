@@ -1,6 +1,6 @@
 #include "ui/stage/PluginPicker.h"
 
-#include "rig/services/ExternalFx.h"
+#include "services/plugins/ExternalFx.h"
 #include "ui/look/Colours.h"
 #include "ui/widgets/PickList.h"
 #include "ui/look/RigLookAndFeel.h"

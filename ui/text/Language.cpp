@@ -1,6 +1,6 @@
 #include "ui/text/Language.h"
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 
 #include <cstdlib>
 #include <map>

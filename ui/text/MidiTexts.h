@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/midi/ReceivedMidi.h"
-#include "rig/services/MidiMap.h"
+#include "services/settings/MidiMap.h"
 
 namespace ui
 {

@@ -1,6 +1,6 @@
 #include "tests/app/UserFolderFixture.h"
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/app/UserFolderFixture.h"
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 
 #include <gtest/gtest.h>
 

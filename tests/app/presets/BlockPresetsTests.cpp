@@ -1,6 +1,6 @@
 #include "tests/app/UserFolderFixture.h"
 
-#include "rig/services/DamagedFiles.h"
+#include "services/files/DamagedFiles.h"
 
 #include <gtest/gtest.h>
 

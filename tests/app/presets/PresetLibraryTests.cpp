@@ -1,4 +1,4 @@
-#include "rig/services/SafeFiles.h"
+#include "services/files/SafeFiles.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/rig/model/MessageLoop.h"

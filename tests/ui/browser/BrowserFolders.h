@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "tests/support/TempFolder.h"
 
 namespace testing_support

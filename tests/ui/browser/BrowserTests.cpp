@@ -1,6 +1,6 @@
 #include "rig/model/BlockRegistry.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/DamagedFiles.h"
+#include "services/settings/AppSettings.h"
+#include "services/files/DamagedFiles.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"

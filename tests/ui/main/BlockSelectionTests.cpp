@@ -1,5 +1,5 @@
 #include "rig/model/BlockRegistry.h"
-#include "rig/services/UserRoot.h"
+#include "services/files/UserRoot.h"
 #include "ui/main/BlockSelection.h"
 #include "ui/text/Translation.h"
 

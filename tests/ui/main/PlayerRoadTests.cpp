@@ -1,7 +1,7 @@
 // The player's road through the main view on a real display (run under xvfb-run): real mouse and key events
 // through the window's peer, the real captures of the shared test data, a picture per step.
 #include "app/BrevoxProcessor.h"
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/browser/BrowserReading.h"

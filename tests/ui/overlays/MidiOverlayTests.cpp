@@ -1,5 +1,5 @@
 #include "app/BrevoxProcessor.h"
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/ChildById.h"
 #include "tests/ui/support/OnScreen.h"

@@ -1,4 +1,4 @@
-#include "rig/services/DamagedFiles.h"
+#include "services/files/DamagedFiles.h"
 #include "tests/rig/model/PlayingSnapshot.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"

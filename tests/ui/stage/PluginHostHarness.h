@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rig/services/UserRoot.h"
-#include "tests/rig/services/FixtureSupport.h"
+#include "services/files/UserRoot.h"
+#include "tests/services/FixtureSupport.h"
 #include "tests/ui/stage/GigViewHarness.h"
 #include "ui/stage/GigViewStrip.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/BrevoxProcessor.h"
-#include "rig/services/AppSettings.h"
-#include "rig/services/AudioSession.h"
-#include "tests/rig/services/FakeDeviceType.h"
+#include "services/settings/AppSettings.h"
+#include "services/audio/AudioSession.h"
+#include "tests/services/FakeDeviceType.h"
 
 #include <memory>
 

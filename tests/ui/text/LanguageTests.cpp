@@ -1,4 +1,4 @@
-#include "rig/services/AppSettings.h"
+#include "services/settings/AppSettings.h"
 #include "ui/text/Language.h"
 
 #include <gtest/gtest.h>

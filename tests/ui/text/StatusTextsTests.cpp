@@ -1,6 +1,6 @@
 #include "rig/model/LoadTexts.h"
-#include "rig/services/FolderCopy.h"
-#include "rig/services/UserRootNotes.h"
+#include "services/files/FolderCopy.h"
+#include "services/files/UserRootNotes.h"
 #include "tests/support/TempFolder.h"
 #include "ui/text/Language.h"
 #include "ui/text/StatusTexts.h"

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "platform/TickTimer.h"
+#include "services/audio/AudioSessionRoad.h"
+#include "services/audio/DropoutHistory.h"
+#include "services/audio/SetupScreenSettings.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace services
+{
+/**
+    Guards the standalone application's audio interface: keeps every start silent until the player confirms
+    the interface, notices when the confirmed one disappears (mutes the input, lets the sound ring out or cuts
+    it, asks for the setup screen, reopens it when it is back), applies the setup screen's device, channel,
+    rate and buffer choices under short mutes, lists the selectable interfaces, keeps a one-minute dropout
+    history (DropoutHistory) and works out the latency. It never touches the audio: it asks the audio road
+    (AudioSessionRoad) to mute or sum, which the road does through flags it reads once per buffer.
+
+    A device the session did not open and the player did not pick (JUCE falling back to another interface
+    because the saved one is busy) is never confirmed: it counts as the confirmed interface being gone.
+
+    Everything runs on the message thread except where a member says otherwise.
+*/
+class AudioSession : public juce::ChangeListener,
+                     public platform::TickTimer,
+                     public juce::AudioIODeviceCallback,
+                     public juce::AsyncUpdater
+{
+public:
+    /** One selectable interface of the current device type. */
+    struct Choice
+    {
+        juce::String outputName;  // an output device name
+        juce::String inputName;   // the input device offered with it, possibly empty
+        bool sameDevice = false;  // the output has an input device of its own name, or the type does not separate them
+        juce::String otherType;   // the device type it belongs to when that is not the current one (a JACK server
+                                  // beside ALSA); empty for the current type's
+    };
+
+    /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
+        saves the holder's device state after a setup is applied. */
+    AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
+                  std::function<void()> saveDeviceState);
+    ~AudioSession() override;
+
+    /** The device's signature: type, name, input channel names, output channel names, joined with "|";
+        empty for no device or one that is no longer open. */
+    static juce::String signatureOf (juce::AudioIODevice* device);
+
+    /** The device whose figures the screens may show: the current one while it is open and is the confirmed
+        interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
+    juce::AudioIODevice* runningDevice() const;
+    /** The player's Play on the setup screen: the device playing now becomes the confirmed one and the holder's
+        device state is saved (not while a rate or buffer change counts down), and the setup screen is no longer
+        asked for. No notification. */
+    void acceptCurrentSetup();
+    /** Asks the editor for the setup screen and tells the views. */
+    void requestSetup();
+    /** The player's search: the device type (and a JACK server beside it) looks for interfaces again, the choices are rebuilt and a lost
+        interface may reconnect at once; then the views are told. */
+    void searchAgain();
+    /** Tells the views of a change (`onChange`). */
+    void notify();
+    /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
+    void confirmCurrent();
+    /** Looks for the confirmed interface and reopens it once it is listed again whole; the reopening at most every
+        1500 ms. */
+    void tryReconnect();
+    /** The confirmed interface is gone. */
+    bool isLost() const { return lost.load(); }
+    /** Lost with its sound server: the confirmed interface is a JACK one and no JACK server answered the last look
+        for it (a server stopped or restarting, not a cable). */
+    bool isServerAway() const;
+    /** The confirmed interface came back after a loss and the player has not pressed Play since. */
+    bool isBackAwaitingPlay() const { return backAwaitingPlay; }
+    /** The editor shows the setup screen while this holds: from the start, and after a loss or the player's
+        request, until Play. */
+    bool isSetupRequested() const { return setupRequested; }
+    /** Tells `listener`, asynchronously on the message thread, each time `isSetupRequested` changes. */
+    void addSetupRequestListener (juce::ChangeListener* listener) { setupRequests.addChangeListener (listener); }
+    void removeSetupRequestListener (juce::ChangeListener* listener) { setupRequests.removeChangeListener (listener); }
+    /** Called after every change the views must show, at once and on the message thread; one callback, the
+        setup screen's, replaced by the next. */
+    void setOnChange (std::function<void()> callback) { onChange = std::move (callback); }
+    /** Rebuilds the choices from the current (else first) device type, paired choices first; a JACK server's
+        interfaces come before them when the current type is another. */
+    void rebuildChoices();
+    /** The selectable interfaces as last rebuilt. */
+    const std::vector<Choice>& getChoices() const { return choices; }
+    /** Index in the choices of the current setup, -1 when none matches. */
+    int getCurrentChoice() const;
+    /** First active output channel of the current device divided by 2; -1 without a device or active output. */
+    int getSelectedOutputPair() const;
+    /** The confirmed device's name (between the signature's first and second "|"); empty when none. */
+    juce::String getConfirmedName() const;
+    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
+        is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
+        settings left as they were); otherwise it is confirmed at once. */
+    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
+    /** Opens the choice `index` as the player's (under a 150 ms mute) at the confirmed buffer size, with its first
+        two outputs and one input: the input of the name the player last chose (through `chooseInput`, else the one
+        playing at the first change) where the new interface has one, else `guitarInputOf` of its inputs' names (and
+        tells the screen so when there was one). Connections others made to ports that stay are kept. */
+    void chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as `apply` does and remembers
+        it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
+    void chooseInput (int channel);
+    /** What the setup screen tells the player of the session's last step, beside its verdicts. */
+    enum class Notice
+    {
+        none,
+        bufferRefused,     // the server kept its buffer size when another was asked for
+        inputNotOnInterface // the interface chosen has no input of the chosen one's name: its first is taken
+    };
+    Notice getNotice() const { return notice; }
+    /** Tells the screen `what` (until the next setup applied or Play) and notifies. */
+    void tell (Notice what);
+
+    /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
+    void requestRateAndBuffer (double rate, int bufferSize);
+    /** A rate or buffer change is in its countdown. */
+    bool isCountingDown() const { return countdownActive; }
+    /** Milliseconds until the countdown ends, from the millisecond counter now: at most `countdownMs`,
+        0 or less once it is due (it ends at the session's next tick). */
+    std::int32_t countdownRemainingMs() const;
+    /** The rate and buffer size the last countdown reopens the device with. */
+    double getPendingRate() const { return pendingRate; }
+    int getPendingBufferSize() const { return pendingBuffer; }
+    /** What the running device reports for its input and output plus the rig's own latency, in milliseconds;
+        0 while none runs. */
+    double getLatencyMs() const;
+    /** Dropouts the running device counted in the last minute, sampled once a second; -1 while it has no
+        figure (no device runs, or it does not count them). */
+    int dropoutsInLastMinute() const { return dropouts.inLastMinute(); }
+    /** The holder's device manager, whose current device is the one guarded. */
+    juce::AudioDeviceManager& getDeviceManager() const { return deviceManager; }
+
+    /** Set by the application while the holder's own settings dialog is up: a device switch seen then is the
+        player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. Any
+        thread. */
+    void setPlayerChoosing (bool choosing) { playerChoosing.store (choosing); }
+    /** Expires when the session goes: steps that may outlive it (delayed calls, a dialog's callback) hold it. */
+    std::weak_ptr<bool> lifetime() const { return alive; }
+
+    /** The setup screen's own settings (let ring, mono, the checklist); each change of them notifies. */
+    SetupScreenSettings& setupSettings() { return screenSettings; }
+    const SetupScreenSettings& setupSettings() const { return screenSettings; }
+
+    /** The device manager changed: evaluate. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Every 250 ms: ends the countdown, evaluates a changed device, retries a lost one or looks for one while
+        none runs, samples dropouts. */
+    void timerCallback() override;
+    /** Evaluates on the message thread after a device start or error. */
+    void handleAsyncUpdate() override;
+    /** Audio thread: writes silence into the outputs it is handed; allocates nothing. */
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override;
+    /** Any thread: silences a device that is not the confirmed one before its first buffer, then evaluates. */
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    /** Nothing. */
+    void audioDeviceStopped() override {}
+    /** Any thread: evaluates on the message thread. */
+    void audioDeviceError (const juce::String&) override;
+
+    /** How long a rate or buffer change mutes the output before the sound may come back. */
+    static constexpr std::uint32_t countdownMs = 10000;
+
+private:
+    friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
+
+    /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
+    bool confirmedStillPlugged() const;
+    /** A device now open that is the player's switch while the player is choosing: the confirmed interface is
+        still there, or the player went to another device type (whose devices JUCE never falls back to). */
+    bool isPlayersSwitch (const juce::String& current) const;
+
+    std::function<void()> onChange;            // see setOnChange
+    juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested
+    juce::AudioDeviceManager& deviceManager;   // the holder's; its current device is the one guarded
+    AudioSessionRoad& road;                    // the audio road the session mutes; outlives it
+    juce::PropertiesFile& settings;            // the application settings file
+    std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
+    SetupScreenSettings screenSettings;        // in the settings file; read for how a loss sounds
+    std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
+
+    std::vector<Choice> choices;               // rebuilt by rebuildChoices
+    Notice notice = Notice::none;              // see getNotice
+    juce::String guitarInputName;              // the input the player chose last, by name; empty until known
+    bool setupRequested = true;                // changed only through setSetupRequested
+    std::atomic<bool> lost { false };          // the confirmed interface is gone
+    bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
+    std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
+    std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
+
+    juce::CriticalSection signatureLock;       // guards confirmedSignature (read on the device's thread)
+    juce::String confirmedSignature;           // "audio.confirmed"; empty until the first confirmation
+    juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
+
+    double pendingRate = 0.0;                  // rate asked for by the running countdown
+    int pendingBuffer = 0;                     // buffer size asked for by the running countdown
+    std::uint32_t countdownDeadline = 0;       // millisecond counter at which the countdown ends
+    bool countdownActive = false;              // a rate/buffer change is in its countdown
+    std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
+    DropoutHistory dropouts;                   // of the running device since it started
+    juce::String lastSeenSignature;            // the signature last evaluated
+
+    void setSetupRequested (bool requested);
+    /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
+    void evaluate();
+    /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
+        interface yet): scans the types and opens the default interface of one that lists any, at most every 1500 ms. */
+    void lookForInterface();
+    void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
+    /** Scans `type`, then lets a current device that is no longer open go: in that order (see the definition). */
+    void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
+    void keepOneInput();
+    /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
+    void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);
+    juce::AudioIODeviceType* deviceType() const;
+    /** The type the confirmed interface was confirmed on, else the current one (else the first). */
+    juce::AudioIODeviceType* confirmedType() const;
+    /** Asks the device that opened as the confirmed interface for the buffer size the player confirmed, and tells
+        the screen when it keeps another. */
+    void askSavedBufferSize();
+    void tellIfBufferRefused (int asked);
+    juce::String readConfirmedSignature() const;
+    /** Whether a reconnection or a look for an interface may run at `at`; marks it as run when so. */
+    bool reconnectDue (std::uint32_t at);
+    void sampleDropouts (std::uint32_t at);
+
+    JUCE_DECLARE_NON_COPYABLE (AudioSession)
+};
+} // namespace services

@@ -1,0 +1,49 @@
+#include "services/audio/FirstStartDevice.h"
+
+#include "services/audio/JackDevice.h"
+#include "services/settings/SettingKeys.h"
+
+namespace services
+{
+juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::XmlElement* savedSetup)
+{
+    if (savedSetup != nullptr)
+        return {};
+    for (auto* type : manager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != JackDevice::typeName)
+            continue;
+        type->scanForDevices();
+        const auto names = type->getDeviceNames (false);
+        const int index = type->getDefaultDeviceIndex (false);
+        const auto name = juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
+        // The manager matches the name as a wildcard pattern.
+        return name.containsAnyOf ("*?") ? juce::String() : name;
+    }
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup, const juce::PropertiesFile& settings)
+{
+    namespace keys = settingKeys;
+    auto setup = savedSetup != nullptr ? std::make_unique<juce::XmlElement> (*savedSetup) : nullptr;
+    const auto confirmed = settings.getValue (keys::audioConfirmed);
+    if (confirmed.isEmpty())
+        return setup;
+    if (setup == nullptr)
+        setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+
+    juce::BigInteger inputs, outputs;
+    inputs.setBit (settings.getIntValue (keys::audioInputChannel, 0));
+    outputs.setRange (2 * settings.getIntValue (keys::audioOutputPair, 0), 2, true);
+    setup->removeAttribute ("audioDeviceName");
+    setup->setAttribute ("deviceType", confirmed.upToFirstOccurrenceOf ("|", false, false));
+    setup->setAttribute ("audioOutputDeviceName", settings.getValue (keys::audioOut));
+    setup->setAttribute ("audioInputDeviceName", settings.getValue (keys::audioIn));
+    setup->setAttribute ("audioDeviceRate", settings.getDoubleValue (keys::audioRate, 48000.0));
+    setup->setAttribute ("audioDeviceBufferSize", settings.getIntValue (keys::audioBuffer, 128));
+    setup->setAttribute ("audioDeviceInChans", inputs.toString (2));
+    setup->setAttribute ("audioDeviceOutChans", outputs.toString (2));
+    return setup;
+}
+} // namespace services

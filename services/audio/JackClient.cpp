@@ -1,0 +1,237 @@
+#include "services/audio/JackClient.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace services
+{
+namespace
+{
+juce::uint32 nowMs()
+{
+    return juce::Time::getMillisecondCounter();
+}
+} // namespace
+
+juce::String JackClient::defaultServer()
+{
+    const char* named = std::getenv ("JACK_DEFAULT_SERVER");
+    return named != nullptr && *named != 0 ? juce::String (named) : juce::String ("default");
+}
+
+std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
+{
+    auto* opened = jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
+    if (opened == nullptr)
+        return nullptr;
+    return std::unique_ptr<JackClient> (new JackClient (opened, name, defaultServer()));
+}
+
+JackClient::JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName)
+    : client (openClient), asked (std::move (nameAsked)), server (std::move (serverName))
+{
+    // Both: jackd's libjack calls the informative one alone when it is set, PipeWire's the plain one alone.
+    jack_on_info_shutdown (client, infoShutdownCallback, this);
+    jack_on_shutdown (client, shutdownCallback, this);
+    jack_set_process_callback (client, processCallback, this);
+    jack_set_xrun_callback (client, xrunCallback, this);
+    jack_set_buffer_size_callback (client, bufferSizeCallback, this);
+    jack_set_sample_rate_callback (client, sampleRateCallback, this);
+    rate.store ((double) jack_get_sample_rate (client));
+    frames.store ((int) jack_get_buffer_size (client));
+}
+
+JackClient::~JackClient()
+{
+    close();
+}
+
+bool JackClient::serverGone() const
+{
+    if (toldGone.load())
+        return true;
+    // Before its first cycle the activation's time stands in for the last one.
+    const auto last = lastCycleMs.load();
+    return active && last != 0 && (juce::int32) (nowMs() - last) > (juce::int32) silentLimitMs;
+}
+
+// jackd's library thread that told of the shutdown goes on with the dying server's last messages (the removal of
+// the server's own clients), each handled under a lock of the library. Closing the client cancels that thread,
+// and a cancel that lands inside leaves the lock held for ever. Once that thread has ended, the library runs
+// nothing more for the client.
+// A server that went silent without a word is held, not ended (stopped by a signal, hung): a close, as an opening,
+// waits for its answer, for ever while it stays held. Its client is never finished: nothing more is asked of that
+// server, and the client plays again where it stood once the server runs on. A server that ends tells its clients.
+bool JackClient::isFinished() const
+{
+    if (! toldGone.load())
+        return false;
+    const pid_t thread = shutdownThread.load();
+    return thread == 0 || syscall (SYS_tgkill, getpid(), thread, 0) != 0;
+}
+
+bool JackClient::closeIfFinished()
+{
+    if (client == nullptr || ! serverGone())
+        return true;
+    if (! isFinished())
+        return false;
+    close();
+    return true;
+}
+
+// Also for a client whose server has gone, as the library asks: it joins or stops the client's threads here,
+// after which it calls nothing of the client's more, and it lets go of the dead server's shared state.
+void JackClient::close()
+{
+    if (client != nullptr)
+        jack_client_close (std::exchange (client, nullptr));
+    active = false;
+}
+
+bool JackClient::activate()
+{
+    if (active)
+        return true;
+    if (client == nullptr || serverGone())
+        return false;
+    lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    active = jack_activate (client) == 0;
+    // The thread that runs the cycles, which the activation started, named: a look at the process's threads
+    // (a profiler, the at-rest measurement) tells it from the message thread, whose name it would otherwise share.
+    if (active)
+        pthread_setname_np (jack_client_thread_id (client), threadName);
+    return active;
+}
+
+void JackClient::ensurePorts (int inputs, int outputs)
+{
+    if (client == nullptr || serverGone())
+        return;
+    for (; inputCount < std::min (inputs, maxPorts); ++inputCount)
+        if ((inputPorts[(size_t) inputCount] = jack_port_register (client, ("in_" + juce::String (inputCount + 1)).toRawUTF8(),
+                                                                   JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0)) == nullptr)
+            break;
+    for (int count = outputCount.load(); count < std::min (outputs, maxPorts); outputCount.store (++count))
+        if ((outputPorts[(size_t) count] = jack_port_register (client, ("out_" + juce::String (count + 1)).toRawUTF8(),
+                                                               JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0)) == nullptr)
+            break;
+}
+
+int JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted)
+{
+    if (client == nullptr || serverGone())
+        return (int) wanted.size();
+    const auto contains = [] (const auto& list, const auto& connection) {
+        return std::find (list.begin(), list.end(), connection) != list.end();
+    };
+    for (const auto& made : ownConnections)
+        if (! contains (wanted, made))
+            jack_disconnect (client, made.first.toRawUTF8(), made.second.toRawUTF8());
+
+    // Asked of the server, not of the list: ports that went and came back under the same names (an interface
+    // unplugged and plugged in again) are unlinked, though the program made those connections before.
+    std::vector<std::pair<juce::String, juce::String>> own;
+    int missing = 0;
+    for (const auto& connection : wanted)
+    {
+        auto* source = jack_port_by_name (client, connection.first.toRawUTF8());
+        const bool linked = source != nullptr && jack_port_connected_to (source, connection.second.toRawUTF8()) != 0;
+        // A wanted connection someone else made already stays theirs: the program will not take it away.
+        if (linked && ! contains (ownConnections, connection))
+            continue;
+        if (linked || jack_connect (client, connection.first.toRawUTF8(), connection.second.toRawUTF8()) == 0)
+            own.push_back (connection);
+        else
+            ++missing;
+    }
+    ownConnections = std::move (own);
+    return missing;
+}
+
+bool JackClient::hasPort (const juce::String& portName) const
+{
+    return client != nullptr && ! serverGone() && jack_port_by_name (client, portName.toRawUTF8()) != nullptr;
+}
+
+void JackClient::setAudio (Audio* device)
+{
+    ++swapsWaiting;
+    const juce::SpinLock::ScopedLockType lock (audioLock);
+    --swapsWaiting;
+    audio = device;
+}
+
+bool JackClient::requestBufferSize (int size)
+{
+    if (client == nullptr || serverGone())
+        return false;
+    if (jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
+        return false;
+    // The server may take a few cycles to move (PipeWire's graph follows at its next quantum).
+    for (int waited = 0; waited < 1000 && (int) jack_get_buffer_size (client) != size; waited += 10)
+        juce::Thread::sleep (10);
+    frames.store ((int) jack_get_buffer_size (client));
+    return frames.load() == size;
+}
+
+// The library's thread that calls these may be ended wherever it stands when the client is closed, so they only
+// store: nothing that holds a lock (posting a message does).
+void JackClient::infoShutdownCallback (jack_status_t, const char*, void* self)
+{
+    auto& owner = *static_cast<JackClient*> (self);
+    owner.shutdownThread.store (gettid());
+    owner.toldGone.store (true);
+}
+
+void JackClient::shutdownCallback (void* self)
+{
+    static_cast<JackClient*> (self)->toldGone.store (true);
+}
+
+// The client's thread: the device's cycle, or silence on every output while none holds the client or it is
+// being swapped.
+int JackClient::processCallback (jack_nframes_t count, void* self)
+{
+    auto& owner = *static_cast<JackClient*> (self);
+    owner.lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    owner.missedCycles.cycleBegins (jack_last_frame_time (owner.client), count);
+    const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
+    if (lock.isLocked() && owner.audio != nullptr)
+        owner.audio->process (count);
+    else
+        owner.silenceOutputs (count);
+    return 0;
+}
+
+void JackClient::silenceOutputs (jack_nframes_t count) const noexcept
+{
+    for (int i = 0; i < outputCount.load(); ++i)
+        juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (outputPorts[(size_t) i], count)),
+                                            (int) count);
+}
+
+int JackClient::xrunCallback (void* self)
+{
+    auto& owner = *static_cast<JackClient*> (self);
+    owner.missedCycles.serverReportedLate (jack_frame_time (owner.client));
+    return 0;
+}
+
+int JackClient::bufferSizeCallback (jack_nframes_t count, void* self)
+{
+    static_cast<JackClient*> (self)->frames.store ((int) count);
+    return 0;
+}
+
+int JackClient::sampleRateCallback (jack_nframes_t newRate, void* self)
+{
+    static_cast<JackClient*> (self)->rate.store ((double) newRate);
+    return 0;
+}
+} // namespace services

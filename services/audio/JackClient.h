@@ -1,0 +1,156 @@
+#pragma once
+
+#include "services/audio/MissedCycles.h"
+
+#include <juce_core/juce_core.h>
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace services
+{
+/**
+    The program's one client of the JACK library, with its ports, callbacks and own connections; the devices of
+    `JackDeviceType` lend it in turn (JackClientKeeper.h keeps it between them). It stays active, with its ports and
+    every connection of them, from its first device to its close, so that a device let go and a new one (another
+    interface chosen, the same one opened again) keep the connections the player made to other programs: only the
+    program's own connections change.
+
+    Its states, in the only order they come (but for a silent server's client, live again when its cycles return):
+    - live: open on a running server; the server calls its process callback every cycle once it is active.
+    - gone: the server has gone. Learnt by either shutdown callback (jackd's libjack calls `jack_on_info_shutdown`,
+      PipeWire's only `jack_on_shutdown`), or by a process callback that stopped arriving for `silentLimitMs` while
+      the client is active (a server that went without a word: held, or hung). Nothing more is asked of the library
+      but the close; a silent server's client is live again once its cycles come back.
+    - finished: gone, and the library runs nothing more for it before the close. jackd's libjack goes on with the
+      dead server's last messages on the thread that called `jack_on_info_shutdown`, under a lock that a close
+      landing there would leave held for ever: finished once that thread has ended. PipeWire's library keeps the
+      thread that called `jack_on_shutdown` until the close, which stops it safely. A silent server's client is
+      never finished: its close would wait for the server's answer.
+    - closed: `jack_client_close` has run; the handle is null.
+    A live client is closed only as the program lets its JACK type go; a gone one once finished. Message thread,
+    except where a member says otherwise.
+*/
+class JackClient
+{
+public:
+    /** What the client's thread calls every cycle while a device holds the client. */
+    class Audio
+    {
+    public:
+        virtual ~Audio() = default;
+        /** The client's thread: the cycle's `frames`. */
+        virtual void process (jack_nframes_t frames) noexcept = 0;
+    };
+
+    /** The server JACK's clients go to now, as the library chooses it. */
+    static juce::String defaultServer();
+    /** A new client `name` on the server JACK's clients now go to, inactive; nullptr without a server. */
+    static std::unique_ptr<JackClient> open (const juce::String& name);
+    /** Closes it: a live client only as the program lets its JACK type go (JackClientKeeper.h). */
+    ~JackClient();
+
+    /** The library's client; nullptr once closed. */
+    jack_client_t* handle() const { return client; }
+    /** The name it was asked for: the server renames a client whose name another one holds. */
+    const juce::String& askedName() const { return asked; }
+    /** The server JACK's clients went to when it was opened. */
+    const juce::String& serverName() const { return server; }
+    /** Open and not gone. Any thread. */
+    bool isLive() const { return client != nullptr && ! serverGone(); }
+    /** The server has gone: a shutdown callback came, or the process callback stopped. Any thread. */
+    bool serverGone() const;
+    /** Gone, and the library runs nothing more for the client before its close. */
+    bool isFinished() const;
+    /** Closes a gone client once it is finished; true once closed (or when it was live: nothing to do). */
+    bool closeIfFinished();
+
+    /** Makes it active once; false when the server refused. */
+    bool activate();
+    /** Registers the ports "in_1"... and "out_1"... it lacks, up to `inputs` and `outputs`; ports beyond them
+        stay, with their connections. */
+    void ensurePorts (int inputs, int outputs);
+    int inputPortCount() const { return inputCount; }
+    int outputPortCount() const { return outputCount.load(); }
+    /** The port "in_<index + 1>" or "out_<index + 1>"; nullptr for one not registered and for an index outside
+        0 to maxPorts - 1. */
+    jack_port_t* inputPort (int index) const noexcept { return portAt (inputPorts, index); }
+    jack_port_t* outputPort (int index) const noexcept { return portAt (outputPorts, index); }
+    /** The client's thread: silence on every output port for the cycle of `frames`. */
+    void silenceOutputs (jack_nframes_t frames) const noexcept;
+    /** The most ports of each direction it registers. */
+    static constexpr int maxPorts = 64;
+    /** Makes the program's own connections `wanted` (source, destination): those it made that are no longer
+        wanted are taken away, the missing ones made (again, where ports of the same names came back unlinked);
+        connections others made, wanted ones too, stay theirs. Returns how many wanted ones are still missing: a
+        port that just appeared may refuse a connection for a moment (PipeWire's). */
+    int connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted);
+    /** Whether the server lists a port of the full name `portName`. */
+    bool hasPort (const juce::String& portName) const;
+    /** The device the client's thread calls, or nullptr for silence; the call returns once the thread no longer
+        calls the one before. */
+    void setAudio (Audio* device);
+
+    /** The server's rate and buffer size as its callbacks last told them. Any thread. */
+    double sampleRate() const { return rate.load(); }
+    int bufferSize() const { return frames.load(); }
+    /** Asks the server for `size` frames a cycle; false when it refused. */
+    bool requestBufferSize (int size);
+    /** The cycles the graph went on without the client since the last reset, the server's xruns among them
+        (MissedCycles.h). Any thread. */
+    int xruns() const { return missedCycles.count(); }
+    void resetXruns() { missedCycles.reset(); }
+
+    /** The name the client's thread carries from its activation, where the system shows a process's threads. */
+    static constexpr const char* threadName = "Tarvolen audio";
+    /** How long an active client's process callback may stay away before its server counts as gone. */
+    static constexpr juce::uint32 silentLimitMs = 3000;
+
+    JackClient (const JackClient&) = delete;
+    JackClient& operator= (const JackClient&) = delete;
+
+private:
+    JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
+    void close();
+    static jack_port_t* portAt (const std::array<jack_port_t*, maxPorts>& ports, int index) noexcept
+    {
+        const bool inSlots = index >= 0 && index < maxPorts;
+        jassert (inSlots);
+        return inSlots ? ports[(size_t) index] : nullptr;
+    }
+    static void infoShutdownCallback (jack_status_t, const char*, void* self);
+    static void shutdownCallback (void* self);
+    static int processCallback (jack_nframes_t frames, void* self);
+    static int xrunCallback (void* self);
+    static int bufferSizeCallback (jack_nframes_t frames, void* self);
+    static int sampleRateCallback (jack_nframes_t rate, void* self);
+
+    jack_client_t* client;
+    const juce::String asked, server;
+    // Filled once each, from the message thread; the client's thread reads the first `outputCount` outputs.
+    std::array<jack_port_t*, maxPorts> inputPorts {}, outputPorts {};
+    int inputCount = 0;
+    std::atomic<int> outputCount { 0 };
+    std::vector<std::pair<juce::String, juce::String>> ownConnections;
+    bool active = false;
+
+    std::atomic<bool> toldGone { false };            // a shutdown callback came
+    std::atomic<pid_t> shutdownThread { 0 };         // jackd's library thread that told of it (0: none to wait on)
+    std::atomic<juce::uint32> lastCycleMs { 0 };     // millisecond counter at the last process callback, or activation
+    std::atomic<double> rate { 0.0 };
+    std::atomic<int> frames { 0 };
+    MissedCycles missedCycles;
+    juce::SpinLock audioLock;                        // the client's thread only tries it
+    Audio* audio = nullptr;                          // under audioLock
+    std::atomic<int> swapsWaiting { 0 };             // setAudio calls waiting for a cycle to end
+
+    friend struct JackDeviceProbe; // the tests stand in for the library's threads: one still shutting the client
+                                   // down, the client's own in the middle of a cycle
+};
+} // namespace services

@@ -1,0 +1,106 @@
+#include "services/audio/JackClientKeeper.h"
+
+#include <algorithm>
+
+namespace services
+{
+namespace
+{
+/** How long a client let go at the end waits for the library to finish with it. */
+constexpr int finishWaitMs = 3000;
+} // namespace
+
+JackClientKeeper& JackClientKeeper::instance()
+{
+    // Never destroyed: a close among the library's own static destructors at exit could crash.
+    static auto* holder = new JackClientKeeper();
+    return *holder;
+}
+
+bool JackClientKeeper::isLent (const JackClient* client) const
+{
+    return std::find (lent.begin(), lent.end(), client) != lent.end();
+}
+
+JackClient* JackClientKeeper::liveOn (const juce::String& server, const juce::String& name) const
+{
+    for (const auto& client : clients)
+        if (client->isLive() && client->serverName() == server && (name.isEmpty() || client->askedName() == name))
+            return client.get();
+    return nullptr;
+}
+
+JackClient* JackClientKeeper::openKept (const juce::String& name)
+{
+    auto opened = JackClient::open (name);
+    if (opened == nullptr)
+        return nullptr;
+    clients.push_back (std::move (opened));
+    return clients.back().get();
+}
+
+JackClient* JackClientKeeper::lend (const juce::String& name)
+{
+    if (! releaseGone())
+        return nullptr;
+    auto* client = liveOn (JackClient::defaultServer(), name);
+    if (client == nullptr)
+        client = openKept (name);
+    if (client == nullptr || isLent (client))
+        return nullptr;
+    lent.push_back (client);
+    return client;
+}
+
+void JackClientKeeper::giveBack (JackClient* client)
+{
+    lent.erase (std::remove (lent.begin(), lent.end(), client), lent.end());
+    if (client != nullptr)
+        client->setAudio (nullptr);
+    releaseGone();
+}
+
+jack_client_t* JackClientKeeper::reader (const juce::String& name)
+{
+    if (! releaseGone())
+        return nullptr;
+    auto* client = liveOn (JackClient::defaultServer());
+    if (client == nullptr)
+        client = openKept (name);
+    return client != nullptr ? client->handle() : nullptr;
+}
+
+void JackClientKeeper::closeSpare()
+{
+    for (auto& client : clients)
+    {
+        if (isLent (client.get()))
+            continue;
+        if (client->serverGone())
+            for (int waited = 0; waited < finishWaitMs && ! client->isFinished(); waited += 5)
+                juce::Thread::sleep (5);
+        // A held server would keep the close waiting for ever, and a library still shutting the client down could
+        // be locked by it: the program ends without closing such a client.
+        if (client->serverGone() && ! client->isFinished())
+            (void) client.release();
+        client.reset();
+    }
+    clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());
+}
+
+bool JackClientKeeper::releaseGone()
+{
+    bool noneLeft = true;
+    for (auto& client : clients)
+        noneLeft = client->closeIfFinished() && noneLeft;
+    forgetClosed();
+    return noneLeft;
+}
+
+void JackClientKeeper::forgetClosed()
+{
+    clients.erase (std::remove_if (clients.begin(), clients.end(),
+                                   [this] (const auto& client) { return client->handle() == nullptr && ! isLent (client.get()); }),
+                   clients.end());
+}
+} // namespace services

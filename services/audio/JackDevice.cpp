@@ -1,0 +1,248 @@
+#include "services/audio/JackDevice.h"
+
+#include "services/audio/JackClientKeeper.h"
+#include "services/audio/JackPorts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace services
+{
+namespace
+{
+/** How often an open device looks at its interface's ports and, playing, for a change of the server's rate or
+    buffer size. */
+constexpr int followHz = 5;
+/** How long connections refused at the opening are tried again: ports of an interface that just appeared on
+    PipeWire may not take a connection for a moment. */
+constexpr juce::uint32 connectRetryMs = 5000;
+} // namespace
+
+JackDevice::JackDevice (const juce::String& name, const juce::String& inputDevice, const juce::String& outputDevice)
+    : juce::AudioIODevice (outputDevice.isNotEmpty() ? outputDevice : inputDevice, typeName),
+      inputName (inputDevice), outputName (outputDevice), clientName (name)
+{
+    auto* reader = JackClientKeeper::instance().reader (clientName);
+    if (reader == nullptr)
+        return;
+    const auto ports = jackPorts::interfacePorts (reader, jack_get_client_name (reader));
+    sources = jackPorts::portsOf (ports.captures, inputName);
+    destinations = jackPorts::portsOf (ports.playbacks, outputName);
+    listedRate = (double) jack_get_sample_rate (reader);
+    listedBuffer = (int) jack_get_buffer_size (reader);
+}
+
+// The client's thread may be in the middle of a cycle of this device, which reads the client: the client is given
+// back, which waits for the cycle's end, while the device still holds it.
+JackDevice::~JackDevice()
+{
+    close();
+    if (client != nullptr)
+        JackClientKeeper::instance().giveBack (client);
+}
+
+juce::StringArray JackDevice::getOutputChannelNames()
+{
+    return jackPorts::shortNames (destinations);
+}
+
+juce::StringArray JackDevice::getInputChannelNames()
+{
+    return jackPorts::shortNames (sources);
+}
+
+juce::Array<int> JackDevice::getAvailableBufferSizes()
+{
+    juce::Array<int> sizes { 32, 64, 128, 256, 512, 1024, 2048 };
+    sizes.addIfNotAlreadyThere (getCurrentBufferSizeSamples());
+    sizes.sort();
+    return sizes;
+}
+
+double JackDevice::getCurrentSampleRate()
+{
+    return client != nullptr ? client->sampleRate() : listedRate;
+}
+
+int JackDevice::getCurrentBufferSizeSamples()
+{
+    return client != nullptr ? client->bufferSize() : listedBuffer;
+}
+
+int JackDevice::getXRunCount() const noexcept
+{
+    return client != nullptr ? client->xruns() : 0;
+}
+
+bool JackDevice::isOpen()
+{
+    return deviceOpen && client != nullptr && client->isLive() && ! interfaceGone.load();
+}
+
+juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double,
+                               int bufferSize)
+{
+    close();
+    if (client == nullptr)
+        client = JackClientKeeper::instance().lend (clientName);
+    if (jack() == nullptr || ! client->isLive())
+        return lastError = "No JACK server running";
+    if (! interfacePortsListed())
+        return lastError = "The interface's ports are gone";
+    interfaceGone.store (false);
+
+    client->ensurePorts (sources.size(), destinations.size());
+    if (client->inputPortCount() < sources.size() || client->outputPortCount() < destinations.size())
+        return lastError = "The JACK server refused the program's ports";
+    {
+        // The client's thread reads the channels and buffers only under this lock.
+        const juce::SpinLock::ScopedLockType lock (callbackLock);
+        activeInputs = inputChannels;
+        activeInputs.setRange (sources.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
+        activeOutputs = outputChannels;
+        activeOutputs.setRange (destinations.size(), juce::jmax (0, activeOutputs.getHighestBit() + 1), false);
+        inputBuffers.assign ((size_t) sources.size() + 1, nullptr);
+        outputBuffers.assign ((size_t) destinations.size() + 1, nullptr);
+    }
+    lastError.clear();
+    // A size the server refuses leaves it where it was: the device opens at the server's size, and the session,
+    // which compares, says so.
+    if (bufferSize > 0 && bufferSize != client->bufferSize())
+        client->requestBufferSize (bufferSize);
+    client->setAudio (this);
+    if (! client->activate())
+        return lastError = "The JACK server refused to start the client";
+
+    client->resetXruns();
+    deviceOpen = true;
+    connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (juce::Time::getMillisecondCounter() + connectRetryMs, 1);
+    startTimerHz (followHz);
+    return {};
+}
+
+bool JackDevice::connectActiveChannels()
+{
+    // The program's own connections follow the active channels, each to the device's port of its number.
+    std::vector<std::pair<juce::String, juce::String>> wanted;
+    for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
+        wanted.emplace_back (sources[i], juce::String (jack_port_name (client->inputPort (i))));
+    for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
+        wanted.emplace_back (juce::String (jack_port_name (client->outputPort (i))), destinations[i]);
+    return client->connectOwn (wanted) == 0;
+}
+
+bool JackDevice::interfacePortsListed() const
+{
+    const auto listed = [this] (const juce::StringArray& ports) {
+        return std::all_of (ports.begin(), ports.end(), [this] (const juce::String& port) { return client->hasPort (port); });
+    };
+    return listed (sources) && listed (destinations);
+}
+
+void JackDevice::close()
+{
+    stop();
+    stopTimer();
+    deviceOpen = false;
+    connectUntilMs = 0;
+}
+
+void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if ((! deviceOpen && newCallback != nullptr) || newCallback == callback)
+        return;
+    // The figures the callback is prepared for: until they are the server's again, the cycle plays silence.
+    startedRate.store (getCurrentSampleRate());
+    startedBuffer.store (getCurrentBufferSizeSamples());
+    if (newCallback != nullptr)
+        newCallback->audioDeviceAboutToStart (this);
+    auto* old = callback;
+    {
+        const juce::SpinLock::ScopedLockType lock (callbackLock);
+        callback = newCallback;
+    }
+    if (old != nullptr)
+        old->audioDeviceStopped();
+}
+
+void JackDevice::timerCallback()
+{
+    if (! deviceOpen || client == nullptr || ! client->isLive() || interfaceGone.load())
+        return;
+    // The session sees the device closed and looks for the interface again, as for any loss.
+    if (! interfacePortsListed())
+    {
+        interfaceGone.store (true);
+        return;
+    }
+    if (connectUntilMs != 0)
+    {
+        if (connectActiveChannels() || (juce::int32) (juce::Time::getMillisecondCounter() - connectUntilMs) >= 0)
+            connectUntilMs = 0;
+    }
+    followServerFigures();
+}
+
+// A rate change is met as a return: the rig, prepared again through the callback's start, plays at the new rate,
+// and nothing of the old one's reaches the output meanwhile.
+void JackDevice::followServerFigures()
+{
+    if (callback == nullptr)
+        return;
+    if (client->sampleRate() == startedRate.load() && client->bufferSize() == startedBuffer.load())
+        return;
+    auto* playing = callback;
+    stop();
+    start (playing);
+}
+
+int JackDevice::largestLatency (jack_latency_callback_mode_t mode) const
+{
+    if (jack() == nullptr || ! client->isLive())
+        return 0;
+    const bool capture = mode == JackCaptureLatency;
+    jack_nframes_t largest = 0;
+    for (int i = 0; i < (capture ? sources.size() : destinations.size()); ++i)
+    {
+        jack_latency_range_t range {};
+        jack_port_get_latency_range (capture ? client->inputPort (i) : client->outputPort (i), mode, &range);
+        largest = std::max (largest, range.max);
+    }
+    return (int) largest;
+}
+
+int JackDevice::getInputLatencyInSamples()
+{
+    return largestLatency (JackCaptureLatency);
+}
+
+int JackDevice::getOutputLatencyInSamples()
+{
+    return largestLatency (JackPlaybackLatency) + (isOpen() ? getCurrentBufferSizeSamples() : 0);
+}
+
+// The client's thread: the active ports' buffers go to the callback; every output plays silence while there is
+// none, while it or the active channels are being changed, or while the server runs at figures the callback was
+// not prepared for.
+void JackDevice::process (jack_nframes_t frames) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType lock (callbackLock);
+    if (! lock.isLocked() || callback == nullptr || (int) frames != startedBuffer.load()
+        || client->sampleRate() != startedRate.load())
+    {
+        client->silenceOutputs (frames);
+        return;
+    }
+    int ins = 0, outs = 0;
+    for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
+        inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (client->inputPort (i), frames));
+    for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
+        outputBuffers[(size_t) outs++] = static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames));
+    // The client's other ports (channels not chosen, or an earlier interface's beyond this one's) stay silent.
+    for (int i = 0; i < client->outputPortCount(); ++i)
+        if (! activeOutputs[i])
+            juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames)),
+                                                (int) frames);
+    callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs, (int) frames, {});
+}
+} // namespace services

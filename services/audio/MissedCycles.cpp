@@ -1,0 +1,41 @@
+#include "services/audio/MissedCycles.h"
+
+namespace services
+{
+bool MissedCycles::near (std::int64_t at, std::uint32_t now) const noexcept
+{
+    if (at == none)
+        return false;
+    const auto window = sameHoleCycles * cycleFrames.load (std::memory_order_relaxed);
+    // Unsigned: a mark after `now` (the other thread's clock a little ahead) wraps far and counts as near only
+    // when it is within the window the other way round.
+    const auto apart = (std::uint32_t) (now - (std::uint32_t) at);
+    return apart <= window || (std::uint32_t) ((std::uint32_t) at - now) <= window;
+}
+
+void MissedCycles::cycleBegins (std::uint32_t frameTime, std::uint32_t frames) noexcept
+{
+    const auto previous = cycleFrames.load (std::memory_order_relaxed);
+    const auto moved = (std::uint32_t) (frameTime - lastFrameTime);
+    lastFrameTime = frameTime;
+    cycleFrames.store (frames, std::memory_order_relaxed);
+    // A clock that went back (a server started again) or moved less than two cycles (a quantum change, a cycle
+    // played again to catch up) left no cycle out.
+    if (previous == 0 || (std::int32_t) moved < 0 || moved < 2 * previous)
+        return;
+    auto missed = (int) (moved / previous) - 1;
+    if (near (lastReportAt.exchange (none, std::memory_order_relaxed), frameTime))
+        --missed; // the server's report of this hole was counted already
+    else
+        lastGapAt.store (frameTime, std::memory_order_relaxed);
+    holes.fetch_add (missed, std::memory_order_relaxed);
+}
+
+void MissedCycles::serverReportedLate (std::uint32_t now) noexcept
+{
+    if (near (lastGapAt.exchange (none, std::memory_order_relaxed), now))
+        return; // the client's thread saw this hole in the frame time
+    lastReportAt.store (now, std::memory_order_relaxed);
+    holes.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace services

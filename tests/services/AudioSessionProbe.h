@@ -1,0 +1,52 @@
+#pragma once
+
+#include "services/audio/AudioSession.h"
+#include "services/audio/MillisecondCounter.h"
+
+#include <cstdint>
+
+namespace services
+{
+/** Reaches the session's clock-driven state, which the tests cannot wait for in real time: the time of the
+    last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
+    device going away. Reads whether the player is choosing and whether the confirmed device is still listed. */
+struct AudioSessionProbe
+{
+    AudioSession& session;
+
+    void setLost (bool lost) { session.lost = lost; }
+
+    /** Lets the next reconnection run at once. */
+    void forgetLastReconnect() { session.lastReconnectMs = 0; }
+    /** Moves the last reconnection `ms` into the past. */
+    void ageLastReconnect (std::uint32_t ms) { session.lastReconnectMs -= ms; }
+
+    std::uint32_t countdownDeadline() const { return session.countdownDeadline; }
+    void setCountdownDeadline (std::uint32_t at) { session.countdownDeadline = at; }
+    /** A countdown as requestRateAndBuffer starts it, without the mute and the reopening it asks for. */
+    void showCountdown (double rate, int bufferSize, std::uint32_t deadline)
+    {
+        session.pendingRate = rate;
+        session.pendingBuffer = bufferSize;
+        session.countdownDeadline = deadline;
+        session.countdownActive = true;
+    }
+    /** Ends a countdown without its tick: the mute it holds stays. */
+    void dropCountdown() { session.countdownActive = false; }
+
+    /** Whether the session has evaluated the device open now: a change of device or channels is seen at its
+        next tick or notification, whenever that comes. */
+    bool hasSeenTheCurrentDevice() const
+    {
+        return session.lastSeenSignature == AudioSession::signatureOf (session.deviceManager.getCurrentAudioDevice());
+    }
+
+    /** Whether the application holds its own settings dialog up. */
+    bool isPlayerChoosing() const { return session.playerChoosing.load(); }
+    /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
+    bool confirmedStillPlugged() const { return session.confirmedStillPlugged(); }
+
+    /** Takes a dropout sample of the running device now, whenever the last one was taken. */
+    void sampleDropouts() { session.sampleDropouts (millisecondsNow()); }
+};
+} // namespace services
