@@ -235,8 +235,8 @@ endfunction()
 # starts from there and its inputs may be as long: "json-array", "json-object", "xml", "settings" (XML inside a
 # properties file) and "preset" (a preset whose "paths" nests, after the byte "1" that picks the preset reader's
 # JSON path). SEED_FOLDER names a folder of the source tree whose files are seeds too (inputs that once crashed or
-# hung a reader). COVERS names the library files (from the project's root, each in the folder that defines its
-# library) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
+# hung a reader). COVERS names the library files (from the project's root, in the folder that defines their library or one
+# below it) that read the fuzzer's input: they are compiled with libFuzzer's coverage, for every target that links them.
 # One input that takes longer than INPUT_SECONDS (20 unless given) fails the run and is kept as a "timeout-" file
 # beside the corpus: the run's own limit is checked only between inputs, so a reader that never ends would otherwise
 # hold the test until ctest's timeout. RSS_LIMIT_MB (4096 unless given) bounds the memory, and any one allocation.
@@ -253,6 +253,10 @@ function(tarvolen_add_fuzzer target)
   foreach(_file IN LISTS F_COVERS)
     set(_file ${PROJECT_SOURCE_DIR}/${_file})
     get_filename_component(_folder ${_file} DIRECTORY)
+    # The folder whose CMakeLists.txt defines the library: the file's own, or the nearest above it.
+    while(NOT EXISTS ${_folder}/CMakeLists.txt)
+      get_filename_component(_folder ${_folder} DIRECTORY)
+    endwhile()
     # Set, not appended: two fuzzers may cover the same file.
     set_property(SOURCE ${_file} DIRECTORY ${_folder} PROPERTY COMPILE_OPTIONS ${TARVOLEN_FUZZ_COVERAGE_FLAGS})
   endforeach()
