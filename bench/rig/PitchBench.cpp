@@ -235,25 +235,26 @@ void freezeSnapshotAtOnce (benchmark::State& state)
 }
 BENCHMARK (freezeSnapshotAtOnce)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
 
-// The pitch pedal at the toe of "+2 oitavas" (ratio 4), stereo, "Classic": the reader splices every few
-// hundred samples and each splice searches its whole window.
-void splice (benchmark::State& state)
+// The pitch pedal at the toe of "+2 oitavas" (ratio 4), stereo, "Classic", after a second of signal: the reader
+// splices every few hundred samples and each splice searches its whole window.
+struct SpliceRun
 {
-    const double rate = (double) state.range (0);
-    constexpr int blockSize = 64;
-    state.SetLabel ("pitch_whammy +24 st stereo Classic");
-    auto block = makeBlock ("pitch_whammy", rate, blockSize, { { "mode", 0.0f }, { "position", 100.0f }, { "canais", 1.0f } });
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    Source source;
-    const rig::ProcessInfo info { rate, 120.0 };
-    for (int b = 0; b < (int) rate / blockSize; ++b)
+    static constexpr int blockSize = 64;
+
+    explicit SpliceRun (double sampleRate) : rate (sampleRate), info { sampleRate, 120.0 }
+    {
+        for (int b = 0; b < (int) rate / blockSize; ++b)
+            play();
+    }
+
+    void play()
     {
         source.fill (buffer, blockSize, rate);
         block->process (buffer, blockSize, info);
     }
-    // At ratio 4 the reader splices about every 1100 samples: every cycle of 24 buffers holds a splice.
-    BlockCosts costs;
-    for (auto _ : state)
+
+    // At ratio 4 the reader splices about every 1100 samples: every cycle of 24 buffers (at 48 kHz) holds a splice.
+    void timeCycle (BlockCosts& costs)
     {
         for (int b = 0; b < 24 * (int) (rate / 48000.0); ++b)
         {
@@ -263,7 +264,51 @@ void splice (benchmark::State& state)
         costs.endCycle();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    costs.report (state, blockSize, rate);
+
+    const double rate;
+    const rig::ProcessInfo info;
+    std::unique_ptr<rig::Block> block =
+        makeBlock ("pitch_whammy", rate, blockSize, { { "mode", 0.0f }, { "position", 100.0f }, { "canais", 1.0f } });
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    Source source;
+};
+
+void splice (benchmark::State& state)
+{
+    SpliceRun run ((double) state.range (0));
+    state.SetLabel ("pitch_whammy +24 st stereo Classic");
+    BlockCosts costs;
+    for (auto _ : state)
+        run.timeCycle (costs);
+    costs.report (state, SpliceRun::blockSize, run.rate);
 }
 BENCHMARK (splice)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+
+/** What a splice adds to its buffer: the lightest of the cycles' heaviest buffers over the median buffer. */
+double spliceSeconds (BlockCosts& costs)
+{
+    auto each = costs.each;
+    std::nth_element (each.begin(), each.begin() + (long) each.size() / 2, each.end());
+    return *std::min_element (costs.cycleWorst.begin(), costs.cycleWorst.end()) - each[each.size() / 2];
+}
+
+// The splice's own cost at 96 kHz against 48 kHz, the two played in turn. At twice the rate the search window
+// holds twice the candidates and its stretch twice the samples; the search strides by 4 above 60 kHz, not 2, so
+// the splice costs about twice its 48 kHz figure. Near four times, the search ran at the 48 kHz stride.
+void spliceAt96kHz (benchmark::State& state)
+{
+    SpliceRun low (48000.0), high (96000.0);
+    state.SetLabel ("pitch_whammy +24 st stereo Classic, splice at 96 kHz over 48 kHz");
+    BlockCosts lowCosts, highCosts;
+    for (auto _ : state)
+    {
+        low.timeCycle (lowCosts);
+        high.timeCycle (highCosts);
+    }
+    const double lowSplice = spliceSeconds (lowCosts), highSplice = spliceSeconds (highCosts);
+    state.counters["splice_us_48k"] = lowSplice * 1e6;
+    state.counters["splice_us_96k"] = highSplice * 1e6;
+    state.counters["splice_96k_over_48k"] = highSplice / lowSplice;
+}
+BENCHMARK (spliceAt96kHz)->Unit (benchmark::kMicrosecond);
 } // namespace

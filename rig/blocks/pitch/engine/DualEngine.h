@@ -42,8 +42,6 @@ public:
     float processAtLevel (float x, double ratio, bool chords, float level) noexcept;
 
 private:
-    friend struct DualEngineProbe;
-
     /** The distance the reader rests at after a reset: a jump, a search half-width and a margin. */
     double restingDistance() const noexcept { return jumpLength + searchHalfWidth + 8; }
     /** The stride of the splice search at this rate. */

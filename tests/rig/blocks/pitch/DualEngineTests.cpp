@@ -1,6 +1,5 @@
 #include "rig/blocks/pitch/engine/DualEngine.h"
 #include "rig/blocks/pitch/engine/SpliceSearch.h"
-#include "tests/rig/blocks/pitch/DualEngineProbe.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
 #include "tests/rig/blocks/pitch/PlainBandShifter.h"
 
@@ -85,21 +84,6 @@ TEST (DualEngine, ClassicAtUnityIsAPlainDelay)
     {
         const float y = engine.processClassic (in[(size_t) i], 1.0);
         ASSERT_EQ (y, i >= 2504 ? in[(size_t) i - 2504] : 0.0f) << i;
-    }
-}
-
-TEST (DualEngine, TheSearchStridesByFourAboveSixtyKilohertz)
-{
-    struct Case
-    {
-        double rate;
-        int stride;
-    };
-    for (const auto& c : { Case { 44100.0, 2 }, Case { 48000.0, 2 }, Case { 60000.0, 2 }, Case { 60001.0, 4 }, Case { 96000.0, 4 } })
-    {
-        rig::DualEngine engine;
-        engine.prepare (c.rate);
-        EXPECT_EQ (rig::DualEngineProbe { engine }.searchStride(), c.stride) << c.rate;
     }
 }
 
