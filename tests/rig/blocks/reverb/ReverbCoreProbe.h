@@ -4,9 +4,9 @@
 
 namespace rig
 {
-/** Reads the reverb core's settings, its channels' parameters, its pre-delay and its shimmer gains: values the
-    output shows only against a second channel pair voiced with all of them, or, for the pre-delay at 384 kHz, over
-    seconds of a diffuse tail at every rate. */
+/** Reads the reverb core's settings, its channels' parameters and its shimmer gains: values the output shows only
+    against a second channel pair voiced with all of them (the shimmer gains feed a pitched loop whose level
+    depends on every one of the channels' parameters). */
 struct ReverbCoreProbe
 {
     const ReverbCore& core;
@@ -20,7 +20,6 @@ struct ReverbCoreProbe
             return nullptr;
         return side == Cloudseed::ChannelLR::Left ? &core.pair->left : &core.pair->right;
     }
-    int preDelaySamples() const { return core.preDelay; }
 
     float regenerationTarget() const { return core.regenerationGain.getTargetValue(); }
     /** Gain of the pitched input. */

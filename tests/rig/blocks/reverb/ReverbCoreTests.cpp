@@ -335,34 +335,32 @@ TEST (ReverbCore, ShimmerIntervalsReachThePitchedInput)
     }
 }
 
+// Wet only, an impulse after the dry ramp is heard 1.5 s later and not before, at every rate and at the smallest
+// and the largest buffer: the pre-delay's ring holds the whole 1.5 s.
 TEST (ReverbCore, PreDelayOf1500msFitsAtEveryRate)
 {
     ReverbCore core;
+    auto wetDelayed = withMix (voiced (3), 1.0f);
+    wetDelayed.preDelay = 1500.0f;
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
         for (const int maxBlock : { 16, 4096 })
         {
             SCOPED_TRACE (testing::Message() << sampleRate << " Hz, blocks of " << maxBlock);
             core.prepare (sampleRate, maxBlock);
-            auto s = voiced (3);
-            s.preDelay = 1500.0f;
-            apply (core, s);
-            EXPECT_EQ (rig::ReverbCoreProbe { core }.preDelaySamples(), (int) std::lround (1.5 * sampleRate));
+            core.setSettings (wetDelayed);
+            const auto impulse = (size_t) std::lround (0.0625 * sampleRate);
+            const auto heard = impulse + (size_t) std::lround (1.5 * sampleRate);
+            const auto length = heard + (size_t) std::lround (0.05 * sampleRate);
+            Stereo x { std::vector<float> (length, 0.0f), std::vector<float> (length, 0.0f) };
+            x.left[impulse] = x.right[impulse] = 1.0f;
+            const auto y = run (core, x, maxBlock);
+            for (size_t i = impulse; i < heard; ++i)
+                ASSERT_EQ (y.left[i], 0.0f) << i;
+            float later = 0.0f;
+            for (size_t i = heard; i < length; ++i)
+                later = std::max (later, std::abs (y.left[i]));
+            EXPECT_GT (later, 1e-3f);
         }
-
-    // Wet only, an impulse after the dry ramp is heard 1.5 s later and not before.
-    core.prepare (rate, 256);
-    auto wetDelayed = withMix (voiced (3), 1.0f);
-    wetDelayed.preDelay = 1500.0f;
-    core.setSettings (wetDelayed);
-    Stereo x { std::vector<float> (80000, 0.0f), std::vector<float> (80000, 0.0f) };
-    x.left[3000] = x.right[3000] = 1.0f;
-    const auto y = run (core, x);
-    for (size_t i = 3000; i < 3000 + 72000; ++i)
-        ASSERT_EQ (y.left[i], 0.0f) << i;
-    float later = 0.0f;
-    for (size_t i = 3000 + 72000; i < y.left.size(); ++i)
-        later = std::max (later, std::abs (y.left[i]));
-    EXPECT_GT (later, 1e-3f);
 }
 
 // After a reset a silent input gives exact silence on every path, the pitched regeneration's filters
