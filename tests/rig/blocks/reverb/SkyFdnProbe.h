@@ -4,16 +4,14 @@
 
 namespace rig
 {
-/** Reads the settings a reverb block last handed its network, and the line lengths they gave (see `SkyReverbProbe`). */
+/** Reads the settings a reverb block last handed its network: how a variant voices the network is a dozen
+    values (band decays, diffusion, early level), which its output shows only against a second network set from
+    every one of them. */
 struct SkyFdnProbe
 {
-    using Lines = std::array<double, SkyFdn::numLines>;
-
     const SkyFdn& fdn;
 
     /** What `configure` last took, the sizes held. */
     const SkyFdnSettings& settings() const { return fdn.settings; }
-    /** In samples. */
-    const Lines& lengths() const { return fdn.lengths; }
 };
 } // namespace rig

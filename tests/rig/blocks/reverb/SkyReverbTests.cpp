@@ -78,29 +78,52 @@ TEST (SkyReverb, NewBlockRampsItsMixFromZero)
     EXPECT_NEAR (out.getSample (1, 3000), 0.0f, 1e-6f);
 }
 
-TEST (SkyReverb, SizeChoicesScaleTheLinesAndTheWetLevel)
+namespace
+{
+// Samples from an impulse to the first sound of the wet output, mod still and no pre-delay.
+int firstArrival (const char* id, float size)
+{
+    auto block = makeBlock (id);
+    set (*block, "mix", 100);
+    set (*block, "mod", 0);
+    set (*block, "predelay", 0);
+    set (*block, "size", size);
+    constexpr int impulse = 4000; // after the mix's ramp, when no dry is left
+    const auto out = tailtest::run (*block, 12000, [] (int i) {
+        return std::pair<float, float> { i == impulse ? 1.0f : 0.0f, 0.0f };
+    });
+    for (int n = impulse; n < out.getNumSamples(); ++n)
+        if (out.getSample (0, n) != 0.0f)
+            return n - impulse;
+    return -1;
+}
+} // namespace
+
+// The size choice scales the whole room: the first sound after an impulse, the first early reflection (a 7.1 ms
+// tap spread by the variant) or on the plate, which has none, the shortest line (29.7 ms), comes at the scale's
+// share of that time, to within the taps' interpolation.
+TEST (SkyReverb, SizeChoicesScaleTheRoomAndTheWetLevel)
 {
     struct Case
     {
         const char* id;
         float size;
-        double scale;
+        double firstMs, scale;
         double wetDb;
     };
     const Case cases[] = {
-        { "rev_room", 0, 0.32, -3.5 },  { "rev_room", 1, 0.52, -2.0 },  { "rev_hall", 0, 1.35, -0.7 },
-        { "rev_hall", 1, 2.2, 0.8 },    { "rev_plate", 0, 0.42, -2.8 }, { "rev_plate", 1, 0.68, -2.8 },
-        { "rev_chamber", 50, 0.65, -2.2 },
+        { "rev_room", 0, 7.1 * 1.1, 0.32, -3.5 },       { "rev_room", 1, 7.1 * 1.1, 0.52, -2.0 },
+        { "rev_hall", 0, 7.1 * 0.9, 1.35, -0.7 },       { "rev_hall", 1, 7.1 * 0.9, 2.2, 0.8 },
+        { "rev_plate", 0, 29.7, 0.42, -2.8 },           { "rev_plate", 1, 29.7, 0.68, -2.8 },
+        { "rev_chamber", 50, 7.1 * 1.6 * 0.55, 0.65, -2.2 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " size " + juce::String (c.size));
+        EXPECT_NEAR (firstArrival (c.id, c.size), c.firstMs * 0.001 * c.scale * 48000.0, 2.0);
         auto block = makeBlock (c.id);
         set (*block, "size", c.size);
         configure (*block);
-        const rig::SkyFdnProbe core { skyReverb (*block).core() };
-        EXPECT_NEAR (core.settings().size, c.scale, 1e-9);
-        EXPECT_NEAR (core.lengths()[0], 29.7 * 0.001 * c.scale * 48000.0, 1e-6);
         EXPECT_NEAR (20.0 * std::log10 (skyReverb (*block).wetLevel()), c.wetDb, 1e-4);
     }
 }
