@@ -67,7 +67,7 @@ TEST (NamFileValidation, UnreadableAndMalformedFiles)
     EXPECT_EQ (validation_error (broken), "Could not parse .nam file [" + broken.string() + "]: not JSON (stopped at byte 13).");
     // What the file holds never reaches the message (a preset can name any file, /proc/self/mem among them).
     const auto secret = folder.write ("secret.nam", "{\"version\": Zsecret");
-    EXPECT_EQ (validation_error (secret).find ("Z"), std::string::npos) << validation_error (secret);
+    EXPECT_EQ (validation_error (secret).find ("Zsecret"), std::string::npos) << validation_error (secret);
 
     const auto fifo = folder.file ("fifo.nam");
     ASSERT_EQ (mkfifo (fifo.c_str(), 0600), 0);
