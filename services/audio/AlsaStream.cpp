@@ -212,7 +212,11 @@ struct AlsaStream::State
     std::atomic<bool> failed { false };
     std::atomic<int> cycles { 0 };
     std::atomic<int> xruns { 0 };
-    juce::String failure; // written by the thread before `failed`
+    // Written by the thread before `failed`; the text is made by whoever reads it, so the thread allocates nothing.
+    const char* failurePrefix = "";
+    int failureCode = 0;
+
+    juce::String failureText() const { return juce::String (failurePrefix) + snd_strerror (failureCode); }
     juce::SpinLock callbackLock; // the thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
 
@@ -244,9 +248,10 @@ struct AlsaStream::State
         return Waited::again;
     }
 
-    void fail (const juce::String& why) noexcept
+    void fail (int code, const char* prefix = "") noexcept
     {
-        failure = why;
+        failurePrefix = prefix;
+        failureCode = code;
         failed.store (true);
     }
 
@@ -256,20 +261,20 @@ struct AlsaStream::State
     {
         if (++side.recoveries > mostRecoveriesInARow)
         {
-            fail (juce::String ("the device keeps failing: ") + snd_strerror ((int) error));
+            fail ((int) error, "the device keeps failing: ");
             return false;
         }
         if (error == -ESTRPIPE && snd_pcm_resume (side.pcm) == 0)
             return true;
         if (error != -EPIPE && error != -ESTRPIPE)
         {
-            fail (snd_strerror ((int) error));
+            fail ((int) error);
             return false;
         }
         ++xruns;
         if (const int err = snd_pcm_prepare (side.pcm); err < 0)
         {
-            fail (snd_strerror (err));
+            fail (err);
             return false;
         }
         if (side.capture)
@@ -396,7 +401,7 @@ std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& 
     }
     if (s->failed.load())
     {
-        error = s->failure;
+        error = s->failureText();
         return nullptr;
     }
     return stream;
@@ -423,7 +428,7 @@ bool AlsaStream::hasFailed() const
 
 juce::String AlsaStream::failure() const
 {
-    return state->failed.load() ? state->failure : juce::String();
+    return state->failed.load() ? state->failureText() : juce::String();
 }
 
 int AlsaStream::inputChannels() const
