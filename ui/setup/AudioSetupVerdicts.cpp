@@ -59,11 +59,20 @@ Measured outputLevelVerdict (double p)
     return m;
 }
 
+namespace
+{
+/** A count and its noun, in the singular for one. */
+juce::String count (int n, const char* one, const char* many)
+{
+    return juce::String (n) + " " + tr (n == 1 ? one : many);
+}
+} // namespace
+
 Measured audioHealthVerdict (int dropouts, double load)
 {
     const int cpu = roundHalfEven (load * 100.0);
     Measured m;
-    m.detail = (dropouts >= 0 ? juce::String (dropouts) + " " + tr ("falhas no ultimo minuto")
+    m.detail = (dropouts >= 0 ? count (dropouts, "falha no ultimo minuto", "falhas no ultimo minuto")
                               : tr ("falhas: a interface nao informa"))
              + separator + "CPU " + juce::String (cpu) + "%";
     if (dropouts > 3 || cpu >= 95)
@@ -104,7 +113,6 @@ DeviceState deviceState (const services::AudioSession& session)
     if (device == nullptr)
         return { tr ("Nenhuma interface encontrada"), tr ("Conecte a interface e toque em Procurar de novo."), kRed };
 
-    const auto count = [] (int n, const char* one, const char* many) { return juce::String (n) + " " + tr (n == 1 ? one : many); };
     auto counts = count (device->getInputChannelNames().size(), "entrada", "entradas") + separator
                 + count (device->getOutputChannelNames().size(), "saida", "saidas");
     const int current = session.getCurrentChoice();

@@ -1139,6 +1139,7 @@ const TranslationRow kLaterTexts[] = {
     { "Nao foi possivel copiar", "Não foi possível copiar", "Could not copy", "No se pudo copiar" },
     // The setup screen's counts of one, and its word for a sound server that went away (not a cable).
     { "entrada", "entrada", "input", "entrada" },
+    { "falha no ultimo minuto", "falha no último minuto", "dropout in the last minute", "corte en el último minuto" },
     { "saida", "saída", "output", "salida" },
     { "O servidor de audio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",
       "O servidor de áudio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",

@@ -636,6 +636,7 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
                ui::tr ("Picos dos ultimos 10 s:") + " -inf dBFS" + dot + ui::tr ("alvo -12 a -6, atencao acima de -3"));
     EXPECT_EQ (setup::audioHealthVerdict (-1, 0.946).detail, ui::tr ("falhas: a interface nao informa") + dot + "CPU 95%");
     EXPECT_EQ (setup::audioHealthVerdict (2, 0.125).detail, "2 " + ui::tr ("falhas no ultimo minuto") + dot + "CPU 12%");
+    EXPECT_EQ (setup::audioHealthVerdict (1, 0.125).detail, juce::String::fromUTF8 ("1 falha no último minuto") + dot + "CPU 12%");
     EXPECT_TRUE (setup::latencyVerdict (10.5).detail.startsWith ("~10 ms "));
 
     SessionWithProcessor app;
