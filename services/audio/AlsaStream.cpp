@@ -1,5 +1,7 @@
 #include "services/audio/AlsaStream.h"
 
+#include "services/audio/BoundedWait.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -390,14 +392,10 @@ std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& 
     std::unique_ptr<AlsaStream> stream (new AlsaStream (s));
     // The thread holds the state too: left to end by itself, it closes the PCMs as it ends.
     std::thread ([s] { s->run(); }).detach();
-    for (int waited = 0; s->cycles.load() == 0 && ! s->ended.load(); waited += 5)
+    if (! waitUntil ([&s] { return s->cycles.load() != 0 || s->ended.load(); }, firstCycleWaitMs))
     {
-        if (waited >= firstCycleWaitMs)
-        {
-            error = "device didn't start";
-            return nullptr;
-        }
-        juce::Thread::sleep (5);
+        error = "device didn't start";
+        return nullptr;
     }
     if (s->failed.load())
     {
@@ -416,8 +414,7 @@ AlsaStream::~AlsaStream()
     state->stopping.store (true);
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = write (state->wakeFd, &one, sizeof (one));
-    for (int waited = 0; ! state->ended.load() && waited < stopBoundMs; waited += 5)
-        juce::Thread::sleep (5);
+    waitUntil ([this] { return state->ended.load(); }, stopBoundMs);
     // Ended, the thread only lets its hold of the state go; otherwise it lets go when it ends, the last to.
 }
 

@@ -1,5 +1,7 @@
 #include "services/audio/JackClient.h"
 
+#include "services/audio/BoundedWait.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -174,8 +176,7 @@ bool JackClient::requestBufferSize (int size)
     if (jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
         return false;
     // The server may take a few cycles to move (PipeWire's graph follows at its next quantum).
-    for (int waited = 0; waited < 1000 && (int) jack_get_buffer_size (client) != size; waited += 10)
-        juce::Thread::sleep (10);
+    waitUntil ([this, size] { return (int) jack_get_buffer_size (client) == size; }, 1000, 10);
     frames.store ((int) jack_get_buffer_size (client));
     return frames.load() == size;
 }

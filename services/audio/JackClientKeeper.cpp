@@ -1,5 +1,7 @@
 #include "services/audio/JackClientKeeper.h"
 
+#include "services/audio/BoundedWait.h"
+
 #include <algorithm>
 
 namespace services
@@ -77,8 +79,7 @@ void JackClientKeeper::closeSpare()
         if (isLent (client.get()))
             continue;
         if (client->serverGone())
-            for (int waited = 0; waited < finishWaitMs && ! client->isFinished(); waited += 5)
-                juce::Thread::sleep (5);
+            waitUntil ([&client] { return client->isFinished(); }, finishWaitMs);
         // A held server would keep the close waiting for ever, and a library still shutting the client down could
         // be locked by it: the program ends without closing such a client.
         if (client->serverGone() && ! client->isFinished())
