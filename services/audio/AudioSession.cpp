@@ -1,6 +1,7 @@
 #include "services/audio/AudioSession.h"
 
 #include "services/audio/DelayedCall.h"
+#include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
 #include "services/audio/MillisecondCounter.h"
@@ -237,10 +238,12 @@ void AudioSession::setSetupRequested (bool requested)
 
 void AudioSession::searchAgain()
 {
-    // The current type, and a JACK server offered beside it.
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (type == deviceType() || type->getTypeName() == JackDevice::typeName)
-            type->scanForDevices();
+    // A JACK server offered beside the current type, and the current type.
+    auto* jack = deviceTypeNamed (deviceManager, JackDevice::typeName);
+    if (jack != nullptr)
+        jack->scanForDevices();
+    if (auto* current = deviceType(); current != nullptr && current != jack)
+        current->scanForDevices();
     rebuildChoices();
     lastReconnectMs = 0;
     evaluate();
@@ -261,11 +264,8 @@ juce::AudioIODeviceType* AudioSession::deviceType() const
 
 juce::AudioIODeviceType* AudioSession::confirmedType() const
 {
-    const auto name = readConfirmedSignature().upToFirstOccurrenceOf ("|", false, false);
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (type->getTypeName() == name)
-            return type;
-    return deviceType();
+    auto* confirmed = deviceTypeNamed (deviceManager, readConfirmedSignature().upToFirstOccurrenceOf ("|", false, false));
+    return confirmed != nullptr ? confirmed : deviceType();
 }
 
 bool AudioSession::isServerAway() const
@@ -315,10 +315,7 @@ void AudioSession::tryReconnect()
     auto* type = confirmedType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
-    if (type == current)
-        scanAndLetDeadDeviceGo (*type);
-    else
-        type->scanForDevices();
+    scanAndLetDeadDeviceGo (*type);
     // The whole interface, or nothing yet: a card's sink and source come back one after the other (PipeWire's), and
     // a device opened on the output alone would be another interface, never found again under its name.
     const auto in = settings.getValue (keys::audioIn);
@@ -361,6 +358,8 @@ void AudioSession::scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type)
     // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
     // plugged back in, is listed only after a new one.
     type.scanForDevices();
+    if (&type != deviceType())
+        return;
     // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
     // the scan reached a server, and before the message loop runs again. A device that cannot take its
     // callbacks back from its library (as JUCE's JACK device, which drops its client at the server's shutdown) is called
@@ -388,9 +387,8 @@ void AudioSession::lookForInterface()
     if (current == nullptr)
         return;
     std::vector<juce::AudioIODeviceType*> order;
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (type->getTypeName() == JackDevice::typeName)
-            order.push_back (type);
+    if (auto* jack = deviceTypeNamed (deviceManager, JackDevice::typeName))
+        order.push_back (jack);
     if (std::find (order.begin(), order.end(), current) == order.end())
         order.push_back (current);
     for (auto* type : deviceManager.getAvailableDeviceTypes())
@@ -399,10 +397,7 @@ void AudioSession::lookForInterface()
     juce::AudioIODeviceType* found = nullptr;
     for (auto* type : order)
     {
-        if (type == current)
-            scanAndLetDeadDeviceGo (*type);
-        else
-            type->scanForDevices();
+        scanAndLetDeadDeviceGo (*type);
         if (! type->getDeviceNames (false).isEmpty())
         {
             found = type;
@@ -425,13 +420,8 @@ void AudioSession::lookForInterface()
     if (signatureOf (deviceManager.getCurrentAudioDevice()).isEmpty())
     {
         auto setup = deviceManager.getAudioDeviceSetup();
-        const auto pick = [found] (const juce::StringArray& names, bool forInput) {
-            const int index = found->getDefaultDeviceIndex (forInput);
-            return juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
-        };
-        setup.outputDeviceName = pick (found->getDeviceNames (false), false);
-        const auto ins = found->getDeviceNames (true);
-        setup.inputDeviceName = ins.isEmpty() ? juce::String() : pick (ins, true);
+        setup.outputDeviceName = defaultInterface (*found, false);
+        setup.inputDeviceName = defaultInterface (*found, true);
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
         deviceManager.setAudioDeviceSetup (setup, false);
     }
@@ -447,10 +437,8 @@ void AudioSession::rebuildChoices()
 
     // A JACK server that can be reached is offered beside another current type (ALSA's route, chosen once), first:
     // the way back to it is a choice like any other.
-    if (type->getTypeName() != JackDevice::typeName)
-        for (auto* jack : deviceManager.getAvailableDeviceTypes())
-            if (jack->getTypeName() == JackDevice::typeName)
-                addChoicesOf (*jack, JackDevice::typeName);
+    if (auto* jack = deviceTypeNamed (deviceManager, JackDevice::typeName); jack != nullptr && jack != type)
+        addChoicesOf (*jack, JackDevice::typeName);
     addChoicesOf (*type, {});
 }
 

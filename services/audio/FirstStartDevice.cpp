@@ -1,5 +1,6 @@
 #include "services/audio/FirstStartDevice.h"
 
+#include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
 #include "services/settings/SettingKeys.h"
 
@@ -9,18 +10,13 @@ juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::Xm
 {
     if (savedSetup != nullptr)
         return {};
-    for (auto* type : manager.getAvailableDeviceTypes())
-    {
-        if (type->getTypeName() != JackDevice::typeName)
-            continue;
-        type->scanForDevices();
-        const auto names = type->getDeviceNames (false);
-        const int index = type->getDefaultDeviceIndex (false);
-        const auto name = juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
-        // The manager matches the name as a wildcard pattern.
-        return name.containsAnyOf ("*?") ? juce::String() : name;
-    }
-    return {};
+    auto* jack = deviceTypeNamed (manager, JackDevice::typeName);
+    if (jack == nullptr)
+        return {};
+    jack->scanForDevices();
+    const auto name = defaultInterface (*jack, false);
+    // The manager matches the name as a wildcard pattern.
+    return name.containsAnyOf ("*?") ? juce::String() : name;
 }
 
 std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup, const juce::PropertiesFile& settings)

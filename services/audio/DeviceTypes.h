@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+namespace services
+{
+/** The device manager's type named `name` (JUCE's name, or the program's that took its place); nullptr when it has
+    none. Message thread. */
+juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, const juce::String& name);
+
+/** The interface `type` offers by default on one side, as its last scan listed it: its default one, else its
+    first; empty when it lists none. Message thread. */
+juce::String defaultInterface (const juce::AudioIODeviceType& type, bool forInput);
+} // namespace services
