@@ -30,7 +30,8 @@ public:
     static constexpr std::uint32_t sameHoleCycles = 4;
 
 private:
-    /** Whether the mark `at` (a frame time, or `none`) lies within the same-hole window before `now`. */
+    /** Whether the mark `at` (a frame time, or `none`) lies within the same-hole window of `now`, before or after
+        it: the two threads' frame times are read at different moments. */
     bool near (std::int64_t at, std::uint32_t now) const noexcept;
 
     static constexpr std::int64_t none = -1;
