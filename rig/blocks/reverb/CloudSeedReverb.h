@@ -32,8 +32,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct CloudSeedReverbProbe;
-
     // The settings the controls give now.
     ReverbSettings settingsFromControls() const;
 

@@ -59,8 +59,6 @@ public:
     void process (float* left, float* right, int count) noexcept;
 
 private:
-    friend struct ReverbCoreProbe;
-
     struct ChannelPair
     {
         ChannelPair (int sampleRate, int longestCall, const Cloudseed::RingSizes& rings);

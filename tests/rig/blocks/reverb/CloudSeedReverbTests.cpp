@@ -1,7 +1,8 @@
 #include "rig/blocks/reverb/CloudSeedReverb.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/reverb/CloudSeedReverbProbe.h"
-#include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
+#include "tests/rig/blocks/TestRate.h"
+#include "tests/rig/blocks/pitch/PitchMeasure.h"
+#include "tests/rig/blocks/reverb/ReverbMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,52 @@ using tailtest::configure;
 using tailtest::makeBlock;
 using tailtest::steadyInput;
 using tailtest::set;
-namespace P = Cloudseed::Parameter;
-using Cloudseed::ChannelLR;
 
 namespace
 {
-rig::CloudSeedReverbProbe cloudReverb (const rig::FxBlock& block)
+using blocktest::rate;
+constexpr int leadIn = 2400; // the mix's ramp
+
+using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+// A block of type `id`, wet only and still: no modulation, no pre-delay, no pitched or blooming feedback where the
+// variant has them; then `settings`.
+std::unique_ptr<rig::FxBlock> stillBlock (const char* id, Settings settings)
 {
-    return { dynamic_cast<const rig::CloudSeedReverb&> (block) };
+    auto block = makeBlock (id);
+    for (const auto& [param, value] : Settings { { "mix", 100 }, { "mod", 0 }, { "predelay", 0 }, { "amount", 0 }, { "feedback", 0 } })
+        if (block->type().paramIndex (param) >= 0)
+            set (*block, param, value);
+    for (const auto& [param, value] : settings)
+        set (*block, param, value);
+    return block;
 }
 
-double channelParameter (const rig::FxBlock& block, int index)
+// The left side of a still block's response to an impulse sent once the mix's ramp has run.
+std::vector<float> impulseResponse (const char* id, Settings settings, int length)
 {
-    return rig::ReverbCoreProbe { cloudReverb (block).core() }.channel (ChannelLR::Left)->GetParameter (index);
+    auto block = stillBlock (id, settings);
+    return reverbtest::channelOf (tailtest::run (*block, leadIn + length, tailtest::impulse (1.0f, 1.0f, leadIn)), 0, leadIn);
+}
+
+// The same from the core alone: a still, wet-only core of `voicing` at `size` and `diffusion`, with the decay given in
+// seconds and its filters open.
+std::vector<float> coreImpulseResponse (int voicing, float size, float diffusion, float decaySeconds, int length)
+{
+    rig::ReverbCore core;
+    core.prepare (rate, 256);
+    rig::ReverbSettings s;
+    s.voicing = voicing;
+    s.size = size;
+    s.diffusion = diffusion;
+    s.decay = decaySeconds;
+    s.mix = 1.0f;
+    core.setSettings (s);
+    std::vector<float> left ((size_t) (leadIn + length)), right (left.size());
+    left[leadIn] = right[leadIn] = 1.0f;
+    for (int start = 0; start < (int) left.size(); start += 256)
+        core.process (left.data() + start, right.data() + start, std::min (256, (int) left.size() - start));
+    return { left.begin() + leadIn, left.end() };
 }
 
 std::pair<float, float> stereoNoise (int i)
@@ -32,118 +66,129 @@ std::pair<float, float> stereoNoise (int i)
 }
 } // namespace
 
+// Each variant's decay knob scales its own way into the core's decay: with its filters open (and the ambient's
+// diffusion full), the block's tail dies away in the middle band as fast as that of the core voiced alike and given
+// the scaled decay.
 TEST (CloudSeedReverb, DecayKnobScalesByVariant)
 {
     struct Case
     {
         const char* id;
-        double lineDecay;
+        Settings open;
+        int voicing;
+        float size, diffusion, scale;
     };
-    for (const auto& c : { Case { "rev_cloud", 20.7 }, Case { "rev_shimmer", 18.0 }, Case { "rev_glitz", 9.9 } })
+    const Case cases[] = {
+        { "rev_cloud", { { "decay", 3 }, { "tone", 100 }, { "diffusion", 100 } }, 3, 0.75f, 1.0f, 0.69f },
+        { "rev_shimmer", { { "decay", 3 }, { "tone", 100 } }, 4, 0.6f, -1.0f, 0.6f },
+        { "rev_glitz", { { "decay", 3 }, { "highcut", 20000 }, { "lowcut", 20 }, { "bloom", 0 } }, 6, 0.7f, -1.0f, 0.33f },
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        auto block = makeBlock (c.id);
-        set (*block, "decay", 30);
-        configure (*block);
-        EXPECT_NEAR (channelParameter (*block, P::LineDecaySeconds), c.lineDecay, 1e-5);
+        const int length = (int) (rate * (4.5 * c.scale + 1.0));
+        const double heard = reverbtest::reverberationSeconds (impulseResponse (c.id, c.open, length), 1000.0, rate);
+        const double core = reverbtest::reverberationSeconds (coreImpulseResponse (c.voicing, c.size, c.diffusion, c.scale * 3.0f, length), 1000.0, rate);
+        EXPECT_NEAR (heard, core, 0.05 * core);
     }
 }
 
-TEST (CloudSeedReverb, ToneAndHighCutSetTheChannelsHighCut)
+// The tone (the sparkle's high cut) low-passes what enters the reverb, its corner at 1500 Hz x 13^(tone / 100): the
+// response falls 3 dB there against the cut switched off (from 19500 Hz up). The sparkle's low cut high-passes it,
+// against the lowest low cut.
+TEST (CloudSeedReverb, ToneAndCutsSetTheCornersOfTheInput)
 {
     struct Case
     {
         const char* id;
         const char* control;
-        float value;
-        bool on;
-        double hz;
+        float value, reference, cornerHz;
     };
     const Case cases[] = {
-        { "rev_cloud", "tone", 0, true, 1500.0 },      { "rev_cloud", "tone", 50, true, 5408.3 },
-        { "rev_cloud", "tone", 99, true, 19006.2 },    { "rev_cloud", "tone", 100, false, 0 },
-        { "rev_shimmer", "tone", 0, true, 1500.0 },    { "rev_glitz", "highcut", 9000, true, 9000.0 },
-        { "rev_glitz", "highcut", 19500, false, 0 },   { "rev_glitz", "highcut", 20000, false, 0 },
+        { "rev_cloud", "tone", 0, 100, 1500.0f },          { "rev_cloud", "tone", 50, 100, 5408.3f },
+        { "rev_cloud", "tone", 99, 100, 19006.2f },        { "rev_shimmer", "tone", 0, 100, 1500.0f },
+        { "rev_glitz", "highcut", 9000, 20000, 9000.0f },  { "rev_glitz", "lowcut", 250, 20, 250.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.id << " " << c.control << " " << c.value);
-        auto block = makeBlock (c.id);
-        set (*block, c.control, c.value);
-        configure (*block);
-        EXPECT_EQ (channelParameter (*block, P::HighCutOn), c.on ? 1.0 : 0.0);
-        if (c.on)
-        {
-            EXPECT_NEAR (channelParameter (*block, P::HighCutHz), c.hz, 0.1);
-        }
+        const auto cut = impulseResponse (c.id, { { c.control, c.value } }, (int) rate);
+        const auto open = impulseResponse (c.id, { { c.control, c.reference } }, (int) rate);
+        EXPECT_NEAR (reverbtest::powerAroundDb (cut, c.cornerHz, rate) - reverbtest::powerAroundDb (open, c.cornerHz, rate), -3.0, 0.25);
     }
+
+    // The sparkle's high cut is off from 19500 Hz up.
+    const auto off = impulseResponse ("rev_glitz", { { "highcut", 20000 } }, 9600);
+    EXPECT_EQ (impulseResponse ("rev_glitz", { { "highcut", 19500 } }, 9600), off);
+    EXPECT_NE (impulseResponse ("rev_glitz", { { "highcut", 19400 } }, 9600), off);
 }
 
+// The low end knob gives (knob - 50) / 5 dB over the voicing's low shelf, which it lifts no further than flat: the
+// ambient's -4 dB shelf is flat from 70 on, the shimmer's -3 dB from 65, the sparkle's -2 dB from 60. The ambient's
+// diffusion knob reaches the core as a share of 100.
 TEST (CloudSeedReverb, VariantsMapTheirOwnControls)
 {
-    auto glitz = makeBlock ("rev_glitz");
-    set (*glitz, "lowcut", 250);
-    set (*glitz, "lowend", 100);
-    configure (*glitz);
-    EXPECT_NEAR (channelParameter (*glitz, P::LowCutHz), 250.0, 1e-6);
-    EXPECT_EQ (channelParameter (*glitz, P::LowShelfOn), 0.0); // +10 dB lifts the -2 dB shelf to flat
-
-    auto cloud = makeBlock ("rev_cloud");
-    set (*cloud, "diffusion", 50);
-    set (*cloud, "lowend", 0);
-    configure (*cloud);
-    EXPECT_NEAR (channelParameter (*cloud, P::LateFeedback), 0.625, 1e-6);
-    EXPECT_NEAR (channelParameter (*cloud, P::EarlyFeedback), 0.65, 1e-6);
-    EXPECT_NEAR (channelParameter (*cloud, P::LowShelfDb), -14.0, 1e-6);
-    EXPECT_NEAR (channelParameter (*cloud, P::LowCutHz), 40.0, 1e-6);
-
-    // The shimmer keeps its voicing's own diffusion.
-    auto shimmer = makeBlock ("rev_shimmer");
-    configure (*shimmer);
-    EXPECT_NEAR (channelParameter (*shimmer, P::LateFeedback), 0.82, 1e-6);
-}
-
-TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
-{
-    // Defaults: "+1 oitava", second interval off, amount 50 %, "Regen".
-    auto block = makeBlock ("rev_shimmer");
-    configure (*block);
-    const rig::ReverbCoreProbe core { cloudReverb (*block).core() };
-    EXPECT_EQ (core.settings().shift1, 12.0f);
-    EXPECT_FALSE (core.settings().shift2On);
-    EXPECT_FLOAT_EQ (core.regenerationTarget(), 0.36f);
-    EXPECT_EQ (core.pitchedInputGain(), 0.0f);
-
     struct Case
     {
-        float shift1, shift2;
-        bool secondOn;
-        float semis1, semis2;
+        const char* id;
+        const char* control;
+        float value, sameAs, differsFrom;
     };
     const Case cases[] = {
-        { 0, 0, false, -12, 0 }, { 3, 1, true, 4, -12 },  { 5, 9, true, 7, 24 },
-        { 8, 6, true, 24, 7 },   { 8.4f, 9.6f, true, 24, 24 },
+        { "rev_cloud", "lowend", 70, 100, 69 },    { "rev_shimmer", "lowend", 65, 100, 64 },
+        { "rev_glitz", "lowend", 60, 100, 59 },    { "rev_cloud", "diffusion", 50, 50, 100 },
+        { "rev_cloud", "diffusion", 50, 50, 0 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "shift1 " << c.shift1 << " shift2 " << c.shift2);
-        set (*block, "shift1", c.shift1);
-        set (*block, "shift2", c.shift2);
-        const auto s = cloudReverb (*block).settingsFromControls();
-        EXPECT_EQ (s.shift1, c.semis1);
-        EXPECT_EQ (s.shift2On, c.secondOn);
-        EXPECT_EQ (s.shift2, c.semis2);
-        // The core plays them at 2^(semitones / 12), as its own test hears.
-        configure (*block);
-        EXPECT_EQ (core.settings().shift1, c.semis1);
-        EXPECT_EQ (core.settings().shift2, c.semis2);
+        SCOPED_TRACE (testing::Message() << c.id << " " << c.control << " " << c.value);
+        const auto heard = impulseResponse (c.id, { { c.control, c.value } }, 24000);
+        EXPECT_EQ (heard, impulseResponse (c.id, { { c.control, c.sameAs } }, 24000));
+        EXPECT_NE (heard, impulseResponse (c.id, { { c.control, c.differsFrom } }, 24000));
     }
+}
 
-    set (*block, "mode", 0);
-    set (*block, "amount", 100);
-    configure (*block);
-    EXPECT_EQ (core.regenerationTarget(), 0.0f);
-    EXPECT_FLOAT_EQ (core.pitchedInputGain(), 0.8f);
+// A steady 600 Hz tone through the wet shimmer, heard once the tail has built up. "Input" pitches the input once, to
+// each interval chosen (the second choice's first entry is off); "Regen" (the default, with "+1 oitava" and the
+// second interval off) and "Ambos" pitch the tail again and again, so the octave's octave sounds too.
+TEST (CloudSeedReverb, ShimmerIntervalsAndModes)
+{
+    struct Case
+    {
+        float shift1, shift2, mode; // -1: the default
+        std::vector<float> heardSemis, unheardSemis;
+    };
+    const Case cases[] = {
+        { -1, -1, -1, { 12, 24 }, {} },  { -1, -1, 0, { 12 }, { 24 } },    { -1, -1, 2, { 12, 24 }, {} },
+        { 0, 0, 0, { -12 }, { 12 } },    { 3, 1, 0, { 4, -12 }, { 12 } },  { 5, 9, 0, { 7, 24 }, { 12 } },
+        { 8, 6, 0, { 24, 7 }, { 12 } },  { 8, 0, 0, { 24 }, { -12 } },     { 8.4f, 9.6f, 0, { 24 }, { 19 } },
+    };
+    constexpr int length = 96000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "shift1 " << c.shift1 << " shift2 " << c.shift2 << " mode " << c.mode);
+        auto block = makeBlock ("rev_shimmer");
+        set (*block, "mix", 100);
+        set (*block, "amount", 100);
+        for (const auto& [param, value] : Settings { { "shift1", c.shift1 }, { "shift2", c.shift2 }, { "mode", c.mode } })
+            if (value >= 0)
+                set (*block, param, value);
+        const auto out = tailtest::run (*block, length, [] (int i) {
+            const auto x = 0.3f * (float) std::sin (2.0 * M_PI * 600.0 * i / rate);
+            return std::pair<float, float> { x, x };
+        });
+        const auto held = reverbtest::channelOf (out, 0, length / 2);
+        // How far the component `semis` above 600 Hz stands above its neighbourhood 10 % either side.
+        const auto standsOutDb = [&held] (float semis) {
+            const double hz = 600.0 * std::pow (2.0, semis / 12.0);
+            const auto db = [&held] (double f) { return 20.0 * std::log10 (pitchtest::componentAt (held, f, rate) + 1e-9); };
+            return db (hz) - std::max (db (0.9 * hz), db (1.1 * hz));
+        };
+        for (const float semis : c.heardSemis)
+            EXPECT_GT (standsOutDb (semis), 20.0) << semis;
+        for (const float semis : c.unheardSemis)
+            EXPECT_LT (standsOutDb (semis), 10.0) << semis;
+    }
 }
 
 // The knob's law through the core's: wet rises to full over 0..75 % with the dry at full, then the dry falls. Heard:

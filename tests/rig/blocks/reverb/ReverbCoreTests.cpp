@@ -1,7 +1,7 @@
 #include "rig/blocks/reverb/ReverbCore.h"
 #include "tests/rig/blocks/TestRate.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
-#include "tests/rig/blocks/reverb/ReverbCoreProbe.h"
+#include "tests/rig/blocks/reverb/ReverbMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,6 @@
 
 using rig::ReverbCore;
 using rig::ReverbSettings;
-namespace P = Cloudseed::Parameter;
-using Cloudseed::ChannelLR;
 
 namespace
 {
@@ -72,12 +70,19 @@ void apply (ReverbCore& core, const ReverbSettings& settings)
     core.process (&l, &r, 0);
 }
 
-double both (const ReverbCore& core, int index)
+// The left side of the wet, still (unmodulated) response to an impulse sent once the mix's ramp has run.
+std::vector<float> impulseResponse (ReverbSettings s, int length)
 {
-    const rig::ReverbCoreProbe probe { core };
-    const double left = probe.channel (ChannelLR::Left)->GetParameter (index);
-    EXPECT_EQ (probe.channel (ChannelLR::Right)->GetParameter (index), left) << "parameter " << index;
-    return left;
+    ReverbCore core;
+    core.prepare (rate, 256);
+    s.mix = 1.0f;
+    s.mod = 0.0f;
+    core.setSettings (s);
+    constexpr int leadIn = 2400;
+    Stereo x { std::vector<float> ((size_t) (leadIn + length)), std::vector<float> ((size_t) (leadIn + length)) };
+    x.left[leadIn] = x.right[leadIn] = 1.0f;
+    const auto y = run (core, x);
+    return { y.left.begin() + leadIn, y.left.end() };
 }
 } // namespace
 
@@ -182,41 +187,48 @@ TEST (ReverbCore, HighCutSwitchesOffFrom19500Hz)
     EXPECT_NE (render (500), lowest);
 }
 
-TEST (ReverbCore, SettingsReachTheChannelsWithinTheirRanges)
+// The low end lifts the voicing's low shelf, which acts on every pass round the lines: the more low end, the more
+// of the tail sounds below the shelf's 200 Hz against the middle, up to flat.
+TEST (ReverbCore, LowEndLiftsTheLowBandOfTheTail)
 {
-    struct Case
+    double last = -1000.0;
+    for (const float lowEnd : { -5.0f, 0.0f, 2.0f, 4.0f })
     {
-        const char* name;
-        int voicing;
-        void (*change) (ReverbSettings&);
-        int index;
-        double expected;
-    };
-    const Case cases[] = {
-        { "decay inside", 4, [] (ReverbSettings& s) { s.decay = 18.0f; }, P::LineDecaySeconds, 18.0 },
-        { "low end +10 dB on the sparkle: flat", 6, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, P::LowShelfOn, 0.0 },
-        { "low end 0 on the sparkle", 6, [] (ReverbSettings& s) { s.lowEnd = 0.0f; }, P::LowShelfDb, -2.0 },
-        { "low end +2 dB on the ambient", 3, [] (ReverbSettings& s) { s.lowEnd = 2.0f; }, P::LowShelfDb, -2.0 },
-        { "diffusion takes over the feedback", 3, [] (ReverbSettings& s) { s.diffusion = 0.8f; }, P::LateFeedback, 0.79 },
-        { "the voicing's own feedback", 4, [] (ReverbSettings& s) { s.diffusion = -1.0f; }, P::LateFeedback, 0.82 },
-        { "modulation depth is capped", 3, [] (ReverbSettings& s) { s.mod = 1.0f; }, P::EarlyModDepthMs, 2.4 },
-        { "size sets the lines", 3, [] (ReverbSettings& s) { s.size = 0.75f; }, P::LineLengthMs, 325.0 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        ReverbCore core;
-        core.prepare (rate, 256);
-        auto s = voiced (c.voicing);
-        c.change (s);
-        apply (core, s);
-        EXPECT_NEAR (both (core, c.index), c.expected, 1e-6);
+        SCOPED_TRACE (lowEnd);
+        auto s = voiced (3);
+        s.decay = 2.0f;
+        s.lowEnd = lowEnd;
+        const auto y = impulseResponse (s, (int) (3 * rate));
+        const double lowAgainstMiddle = reverbtest::bandPowerDb (y, 60, 140, rate) - reverbtest::bandPowerDb (y, 800, 1200, rate);
+        EXPECT_GT (lowAgainstMiddle, last + 1.0);
+        last = lowAgainstMiddle;
     }
 }
 
+// The size sets the lines' lengths: the larger the room, the later its tail's energy arrives on average.
+TEST (ReverbCore, SizeMovesTheTailsEnergyLater)
+{
+    const auto centreSeconds = [] (float size) {
+        auto s = voiced (3);
+        s.size = size;
+        const auto y = impulseResponse (s, (int) rate);
+        double energy = 0.0, moment = 0.0;
+        for (size_t n = 0; n < y.size(); ++n)
+        {
+            energy += (double) y[n] * y[n];
+            moment += (double) y[n] * y[n] * (double) n;
+        }
+        return moment / energy / rate;
+    };
+    const double small = centreSeconds (0.0f), middle = centreSeconds (0.5f), large = centreSeconds (1.0f);
+    EXPECT_GT (middle, small * 1.2);
+    EXPECT_GT (large, middle * 1.1);
+}
+
 // Beyond their ranges the settings play as at their limits, and just inside them otherwise: the decay from 0.1 s to
-// 60 s, the low end's shelf from -20 dB to flat (it never boosts: the sparkle's -2 dB shelf is flat from +2 dB on),
-// the low cut from 20 Hz. Long enough for the late lines to come round.
+// 60 s, the low end's shelf from -20 dB to flat (it never boosts: the sparkle's -2 dB shelf is flat from +2 dB on,
+// the shimmer's -3 dB one from +3 dB), the low cut from 20 Hz, modulation and diffusion from 0 to 1. Long
+// enough for the late lines to come round.
 TEST (ReverbCore, SettingsBeyondTheirRangesPlayAsTheirLimits)
 {
     struct Case
@@ -238,6 +250,15 @@ TEST (ReverbCore, SettingsBeyondTheirRangesPlayAsTheirLimits)
           [] (ReverbSettings& s) { s.lowEnd = -15.0f; } },
         { "low cut below 20 Hz", 6, [] (ReverbSettings& s) { s.lowCut = 5.0f; }, [] (ReverbSettings& s) { s.lowCut = 20.0f; },
           [] (ReverbSettings& s) { s.lowCut = 40.0f; } },
+        { "low end +10 dB on the shimmer", 4, [] (ReverbSettings& s) { s.lowEnd = 10.0f; }, [] (ReverbSettings& s) { s.lowEnd = 3.0f; },
+          [] (ReverbSettings& s) { s.lowEnd = 2.9f; } },
+        { "modulation above 1", 3, [] (ReverbSettings& s) { s.mod = 1.5f; }, [] (ReverbSettings& s) { s.mod = 1.0f; },
+          [] (ReverbSettings& s) { s.mod = 0.9f; } },
+        { "diffusion above 1", 3, [] (ReverbSettings& s) { s.diffusion = 1.5f; }, [] (ReverbSettings& s) { s.diffusion = 1.0f; },
+          [] (ReverbSettings& s) { s.diffusion = 0.9f; } },
+        // Any negative diffusion leaves the voicing its own, which diffusion 0 does not give.
+        { "the voicing's own diffusion", 4, [] (ReverbSettings& s) { s.diffusion = -0.5f; },
+          [] (ReverbSettings& s) { s.diffusion = -1.0f; }, [] (ReverbSettings& s) { s.diffusion = 0.0f; } },
     };
     const auto x = coreInput (24000);
     for (const auto& c : cases)
@@ -279,32 +300,61 @@ TEST (ReverbCore, SlowDecayDriftStillArrives)
     EXPECT_EQ (heard.right, expected.right);
 }
 
-TEST (ReverbCore, ShimmerGainsFollowModeAndVoicing)
+// A steady 600 Hz tone through the wet core, heard once the tail has built up: the pitched input (modes 0 and 2)
+// sounds it an octave up after one shift; only the pitched regeneration (modes 1 and 2) shifts the shifted tail
+// again, two octaves up. Nothing is pitched outside the shimmer voicing, with the shimmer off or at amount 0.
+TEST (ReverbCore, ShimmerPathsFollowModeAndVoicing)
 {
+    struct Heard
+    {
+        // How far the octave and the second octave stand above their neighbourhoods 10 % either side; the octave's level.
+        double octaveDb, twoOctavesDb, octaveLevelDb;
+    };
+    const auto hear = [] (int voicing, int mode, bool shimmerOn, float amount) {
+        ReverbCore core;
+        core.prepare (rate, 256);
+        auto s = withMix (voiced (voicing), 1.0f);
+        s.mode = mode;
+        s.shimmerOn = shimmerOn;
+        s.amount = amount;
+        core.setSettings (s);
+        const auto length = (size_t) (2 * rate);
+        Stereo x { std::vector<float> (length), std::vector<float> (length) };
+        for (size_t i = 0; i < length; ++i)
+            x.left[i] = x.right[i] = 0.3f * (float) std::sin (2.0 * M_PI * 600.0 * (double) i / rate);
+        const auto y = run (core, x);
+        const std::vector<float> held (y.left.begin() + (long) (length / 2), y.left.end());
+        const auto db = [&held] (double hz) { return 20.0 * std::log10 (pitchtest::componentAt (held, hz, rate) + 1e-9); };
+        const auto standsOut = [&db] (double hz) { return db (hz) - std::max (db (0.9 * hz), db (1.1 * hz)); };
+        return Heard { standsOut (1200.0), standsOut (2400.0), db (1200.0) };
+    };
+
     struct Case
     {
         int voicing, mode;
         bool shimmerOn;
-        float regeneration, pitchedInput;
+        float amount;
+        bool octave, twoOctaves;
     };
     const Case cases[] = {
-        { 4, 0, true, 0, 0.4f }, { 4, 1, true, 0.36f, 0 },  { 4, 2, true, 0.36f, 0.4f },
-        { 4, 2, false, 0.36f, 0 }, { 3, 2, true, 0, 0 },    { 6, 1, false, 0, 0 },
+        { 4, 0, true, 0.5f, true, false },   { 4, 1, true, 0.5f, true, true },    { 4, 2, true, 0.5f, true, true },
+        { 4, 2, false, 0.5f, false, false }, { 4, 2, true, 0.0f, false, false }, { 3, 2, true, 0.5f, false, false },
+        { 6, 1, true, 0.5f, false, false },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "voicing " << c.voicing << " mode " << c.mode);
-        ReverbCore core;
-        core.prepare (rate, 256);
-        auto s = voiced (c.voicing);
-        s.mode = c.mode;
-        s.shimmerOn = c.shimmerOn;
-        s.amount = 0.5f;
-        apply (core, s);
-        EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.regenerationTarget(), c.regeneration);
-        EXPECT_FLOAT_EQ (rig::ReverbCoreProbe { core }.pitchedInputGain(), c.pitchedInput);
+        SCOPED_TRACE (testing::Message() << "voicing " << c.voicing << " mode " << c.mode << " shimmer " << c.shimmerOn
+                                         << " amount " << c.amount);
+        const auto heard = hear (c.voicing, c.mode, c.shimmerOn, c.amount);
+        EXPECT_EQ (heard.octaveDb > 20.0, c.octave) << heard.octaveDb;
+        EXPECT_EQ (heard.twoOctavesDb > 20.0, c.twoOctaves) << heard.twoOctavesDb;
     }
 
+    // Both paths sound the octave louder than either alone; the pitched input alone follows the amount linearly.
+    const double both = hear (4, 2, true, 0.5f).octaveLevelDb;
+    EXPECT_GT (both, hear (4, 0, true, 0.5f).octaveLevelDb + 1.5);
+    EXPECT_GT (both, hear (4, 1, true, 0.5f).octaveLevelDb + 1.5);
+    EXPECT_NEAR (hear (4, 0, true, 0.5f).octaveLevelDb - hear (4, 0, true, 0.25f).octaveLevelDb, 20.0 * std::log10 (2.0), 0.2);
 }
 
 // The pitched input sounds at both intervals: a steady 600 Hz tone comes out of the shimmer an octave up and a
