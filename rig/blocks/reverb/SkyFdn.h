@@ -59,8 +59,6 @@ public:
     void configure (const SkyFdnSettings& newSettings);
 
 private:
-    friend struct SkyFdnProbe;
-
     // The most samples taken through the network at once.
     static constexpr int maxStretch = 64;
 

@@ -35,8 +35,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct SkyReverbProbe;
-
     // The control values the core was last configured from; compared as a whole so that no two
     // settings can be mistaken for each other.
     struct Settings

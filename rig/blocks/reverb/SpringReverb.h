@@ -29,8 +29,6 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int numSamples, const ProcessInfo& info, bool stereo) override;
 
 private:
-    friend struct SpringReverbProbe;
-
     struct Spring
     {
         FracDelay ring;

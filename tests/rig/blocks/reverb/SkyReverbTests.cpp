@@ -1,31 +1,16 @@
 #include "rig/blocks/reverb/SkyReverb.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/reverb/SkyFdnProbe.h"
-#include "tests/rig/blocks/reverb/SkyReverbProbe.h"
+#include "tests/rig/blocks/reverb/ReverbMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
-using tailtest::configure;
 using tailtest::makeBlock;
 using tailtest::steadyInput;
 using tailtest::set;
-
-namespace
-{
-rig::SkyReverbProbe skyReverb (const rig::FxBlock& block)
-{
-    return { dynamic_cast<const rig::SkyReverb&> (block) };
-}
-
-// What the block last configured its core with.
-const rig::SkyFdnSettings& coreSettings (const rig::FxBlock& block)
-{
-    return rig::SkyFdnProbe { skyReverb (block).core() }.settings();
-}
-} // namespace
 
 TEST (SkyReverb, MixLawKeepsDryFullUpToThreeQuartersThenFadesIt)
 {
@@ -80,78 +65,131 @@ TEST (SkyReverb, NewBlockRampsItsMixFromZero)
 
 namespace
 {
-// Samples from an impulse to the first sound of the wet output, mod still and no pre-delay.
-int firstArrival (const char* id, float size)
+using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+// The left side of the wet response to an impulse on the left, mod still and no pre-delay, from the impulse on.
+std::vector<float> leftResponse (const char* id, Settings settings, int length = 8000)
 {
     auto block = makeBlock (id);
     set (*block, "mix", 100);
     set (*block, "mod", 0);
     set (*block, "predelay", 0);
-    set (*block, "size", size);
+    for (const auto& [param, value] : settings)
+        set (*block, param, value);
     constexpr int impulse = 4000; // after the mix's ramp, when no dry is left
-    const auto out = tailtest::run (*block, 12000, [] (int i) {
-        return std::pair<float, float> { i == impulse ? 1.0f : 0.0f, 0.0f };
-    });
-    for (int n = impulse; n < out.getNumSamples(); ++n)
-        if (out.getSample (0, n) != 0.0f)
-            return n - impulse;
-    return -1;
+    return reverbtest::channelOf (tailtest::run (*block, impulse + length, tailtest::impulse (1.0f, 0.0f, impulse)), 0, impulse);
+}
+
+// Samples from the impulse to the first sound.
+int firstArrival (const std::vector<float>& response)
+{
+    return (int) (std::find_if (response.begin(), response.end(), [] (float y) { return y != 0.0f; }) - response.begin());
+}
+
+int firstArrival (const char* id, float size)
+{
+    return firstArrival (leftResponse (id, { { "size", size } }));
 }
 } // namespace
 
 // The size choice scales the whole room: the first sound after an impulse, the first early reflection (a 7.1 ms
-// tap spread by the variant) or on the plate, which has none, the shortest line (29.7 ms), comes at the scale's
-// share of that time, to within the taps' interpolation.
-TEST (SkyReverb, SizeChoicesScaleTheRoomAndTheWetLevel)
+// tap spread by the variant) or on the plate, which has none at any tone, the shortest line (29.7 ms), comes at the
+// scale's share of that time, to within the taps' interpolation.
+TEST (SkyReverb, SizeChoicesScaleTheRoom)
 {
     struct Case
     {
         const char* id;
         float size;
         double firstMs, scale;
-        double wetDb;
     };
     const Case cases[] = {
-        { "rev_room", 0, 7.1 * 1.1, 0.32, -3.5 },       { "rev_room", 1, 7.1 * 1.1, 0.52, -2.0 },
-        { "rev_hall", 0, 7.1 * 0.9, 1.35, -0.7 },       { "rev_hall", 1, 7.1 * 0.9, 2.2, 0.8 },
-        { "rev_plate", 0, 29.7, 0.42, -2.8 },           { "rev_plate", 1, 29.7, 0.68, -2.8 },
-        { "rev_chamber", 50, 7.1 * 1.6 * 0.55, 0.65, -2.2 },
+        { "rev_room", 0, 7.1 * 1.1, 0.32 },  { "rev_room", 1, 7.1 * 1.1, 0.52 },  { "rev_hall", 0, 7.1 * 0.9, 1.35 },
+        { "rev_hall", 1, 7.1 * 0.9, 2.2 },   { "rev_plate", 0, 29.7, 0.42 },      { "rev_plate", 1, 29.7, 0.68 },
+        { "rev_chamber", 50, 7.1 * 1.6 * 0.55, 0.65 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " size " + juce::String (c.size));
         EXPECT_NEAR (firstArrival (c.id, c.size), c.firstMs * 0.001 * c.scale * 48000.0, 2.0);
-        auto block = makeBlock (c.id);
-        set (*block, "size", c.size);
-        configure (*block);
-        EXPECT_NEAR (20.0 * std::log10 (skyReverb (*block).wetLevel()), c.wetDb, 1e-4);
+    }
+    for (const float tone : { 0.0f, 100.0f })
+        EXPECT_EQ (firstArrival (leftResponse ("rev_plate", { { "size", 1 }, { "tone", tone } })), firstArrival ("rev_plate", 1));
+}
+
+// The first early reflection is the first tap (gain 0.85) at the variant's early level under its wet gain: its
+// samples (however the tap's interpolation spreads it) add up to that product, times what the input's high-pass
+// and the network's input leave, the same for all.
+TEST (SkyReverb, FirstReflectionCarriesTheEarlyAndWetLevels)
+{
+    struct Case
+    {
+        const char* id;
+        Settings settings;
+        double earlyLevel, wetDb;
+    };
+    const Case cases[] = {
+        { "rev_room", { { "size", 0 } }, 0.55, -3.5 },       { "rev_room", { { "size", 1 } }, 0.55, -2.0 },
+        { "rev_hall", { { "size", 0 } }, 0.32, -0.7 },       { "rev_hall", { { "size", 1 } }, 0.32, 0.8 },
+        { "rev_chamber", { { "color", 0 } }, 0.5, -2.2 },    { "rev_chamber", { { "color", 1 } }, 0.42, -2.2 },
+        { "rev_chamber", { { "color", 2 } }, 0.38, -2.2 },   { "rev_chamber", { { "color", 3 } }, 0.62, -2.2 },
+        { "rev_chamber", { { "color", 4 } }, 0.7, -2.2 },
+    };
+    double common = 0.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " " << c.settings.begin()->first << " " << c.settings.begin()->second);
+        const auto response = leftResponse (c.id, c.settings);
+        const auto first = response.begin() + firstArrival (response);
+        const double heardDb = 20.0 * std::log10 (std::accumulate (first, first + 6, 0.0));
+        const double left = heardDb - 20.0 * std::log10 (0.85 * c.earlyLevel) - c.wetDb;
+        if (&c == cases)
+            common = left;
+        EXPECT_NEAR (left, common, 0.1);
     }
 }
 
-TEST (SkyReverb, VariantsDriveTheCoreTheirOwnWay)
+// The chamber's colours set how long its high band (above the upper crossover, at 9 kHz with the tone full up) and
+// its low band last against the middle one: "Azulejo" 1.0 and 0.9 times, "Estudio A" 0.9 and 1.0, "Eco" 0.75 and
+// 1.0, "Estudio B" 0.6 and 1.15, "Pedra" 0.45 and 1.3. Heard: the colours rank by those figures in the reverberation
+// times of the two bands against the middle's.
+TEST (SkyReverb, ChamberColoursRankByTheirBandDecays)
 {
-    auto plate = makeBlock ("rev_plate");
-    for (float tone : { 0.0f, 100.0f })
+    constexpr double high[] = { 0.9, 0.6, 0.45, 1.0, 0.75 }, low[] = { 1.0, 1.15, 1.3, 0.9, 1.0 };
+    double heardHigh[5], heardLow[5];
+    for (int colour = 0; colour < 5; ++colour)
     {
-        set (*plate, "tone", tone);
-        configure (*plate);
-        EXPECT_EQ (coreSettings (*plate).erLevel, 0.0f);
-        EXPECT_FLOAT_EQ (coreSettings (*plate).diffusion, 0.75f);
+        const auto response = leftResponse ("rev_chamber", { { "color", (float) colour }, { "tone", 100 }, { "decay", 1.5f } }, 3 * 48000);
+        const double middle = reverbtest::reverberationSeconds (response, 1000.0, 48000.0);
+        heardHigh[colour] = reverbtest::reverberationSeconds (response, 14000.0, 48000.0) / middle;
+        heardLow[colour] = reverbtest::reverberationSeconds (response, 150.0, 48000.0) / middle;
     }
+    for (int a = 0; a < 5; ++a)
+        for (int b = 0; b < 5; ++b)
+        {
+            SCOPED_TRACE (testing::Message() << "colours " << a << " and " << b);
+            if (high[a] > high[b])
+            {
+                EXPECT_GT (heardHigh[a], heardHigh[b]);
+            }
+            if (low[a] > low[b])
+            {
+                EXPECT_GT (heardLow[a], heardLow[b]);
+            }
+        }
+}
 
-    // Chamber "Azulejo": the high band lasts as long as the middle one with the tone fully up.
-    auto chamber = makeBlock ("rev_chamber");
-    set (*chamber, "color", 3);
-    set (*chamber, "tone", 100);
-    configure (*chamber);
-    EXPECT_FLOAT_EQ (coreSettings (*chamber).decayHigh, coreSettings (*chamber).decayMid);
-    EXPECT_FLOAT_EQ (coreSettings (*chamber).erLevel, 0.62f);
-
-    // Hall: "mid" stretches the middle band from 0.6 to 1.4 times the decay.
-    auto hall = makeBlock ("rev_hall");
-    set (*hall, "mid", 100);
-    configure (*hall);
-    EXPECT_NEAR (coreSettings (*hall).decayMid, 1.15 * 3.0 * 1.4, 1e-5);
+// The hall's "mid" stretches its middle band from 0.6 to 1.4 times the reverberation time (1.15 x decay); the
+// neighbouring bands' decays lengthen the shortest a little.
+TEST (SkyReverb, HallMidStretchesTheMiddleBand)
+{
+    for (const float mid : { 0.0f, 50.0f, 100.0f })
+    {
+        SCOPED_TRACE (mid);
+        const auto response = leftResponse ("rev_hall", { { "mid", mid }, { "decay", 1.0f }, { "tone", 100 } }, 3 * 48000);
+        const double expected = 1.15 * (0.6 + 0.8 * mid / 100.0);
+        EXPECT_NEAR (reverbtest::reverberationSeconds (response, 1000.0, 48000.0), expected, 0.05 * expected + 0.03);
+    }
 }
 
 // A scene change between two settings whose weighted sum is the same must still reach the core (tone 6.25 % with

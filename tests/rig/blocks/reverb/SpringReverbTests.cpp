@@ -1,11 +1,12 @@
 #include "rig/blocks/reverb/SpringReverb.h"
 #include "rig/dsp/Biquad.h"
 #include "tests/rig/blocks/TailTypes.h"
-#include "tests/rig/blocks/reverb/SpringReverbProbe.h"
+#include "tests/rig/blocks/reverb/ReverbMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <initializer_list>
 #include <iterator>
 
@@ -14,11 +15,6 @@ using tailtest::set;
 
 namespace
 {
-rig::SpringReverbProbe springOf (const rig::FxBlock& block)
-{
-    return { dynamic_cast<const rig::SpringReverb&> (block) };
-}
-
 // The wet output of a spring tank for an impulse, after a silent lead-in that lets the mix ramp finish.
 juce::AudioBuffer<float> wetResponse (float springs)
 {
@@ -29,9 +25,12 @@ juce::AudioBuffer<float> wetResponse (float springs)
     return tailtest::run (*block, leadIn + 9600, tailtest::impulse (0.5f, 0.5f, leadIn));
 }
 
-bool sameCoefficients (const rig::BiquadCoefficients& a, const rig::BiquadCoefficients& b)
+// The gain of a filter of these coefficients at `hz`, in dB.
+double gainDb (const rig::BiquadCoefficients& c, double hz, double rate = 48000.0)
 {
-    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
+    const std::complex<double> z = std::polar (1.0, -2.0 * M_PI * hz / rate);
+    return 20.0 * std::log10 (std::abs (((double) c.b0 + (double) c.b1 * z + (double) c.b2 * z * z)
+                                        / (1.0 + (double) c.a1 * z + (double) c.a2 * z * z)));
 }
 } // namespace
 
@@ -60,32 +59,52 @@ TEST (SpringReverb, SpringsAreRoutedToTheSides)
     EXPECT_GT (twoSideDifference, 0.1 * energy);
 }
 
-TEST (SpringReverb, ToneSetsTheFiltersFromBothControls)
+// The tank's loop takes 33.7 ms and more for the dispersion's chirp; a quiet click's first pass round one spring (its
+// input high- and low-pass, the lossless dispersion, then the output high-pass and shelf) is over before the second
+// begins, which has also gone once through the loop's low-pass. Against a middle setting, the first pass's spectrum
+// moves by the change of the filters outside the loop, and the second's against the first by that of the loop's
+// low-pass: tone t puts the input low-pass at 4200 + 2500t Hz, the loop's at 2200 x 3.2^t Hz and the shelf at
+// 12t - 6 dB above 2500 Hz; low end b the input high-pass at 320 x 0.1875^b Hz and the output's at 0.7 of that.
+TEST (SpringReverb, ToneAndLowEndSetTheFiltersInAndAfterTheTank)
 {
+    using namespace rig::cookbook;
+    struct Passes
+    {
+        std::vector<float> first, second;
+    };
+    const auto passes = [] (float tone, float lowEnd) {
+        auto block = makeBlock ("rev_spring");
+        for (const auto& [id, value] : { std::pair { "springs", 0.0f }, { "mix", 100.0f }, { "predelay", 0.0f },
+                                         { "tone", tone }, { "lowend", lowEnd } })
+            set (*block, id, value);
+        constexpr int leadIn = 2048;
+        const auto out = reverbtest::channelOf (tailtest::run (*block, leadIn + 4840, tailtest::impulse (0.01f, 0.01f, leadIn)), 0, leadIn);
+        return Passes { { out.begin() + 1600, out.begin() + 3220 }, { out.begin() + 3220, out.end() } };
+    };
+    const auto outside = [] (double t, double b, double hz) {
+        const double highPassHz = 320.0 * std::pow (0.1875, b);
+        return gainDb (highPass (48000.0, highPassHz, 0.6), hz) + gainDb (lowPass (48000.0, 4200.0 + 2500.0 * t, 0.6), hz)
+               + gainDb (highPass (48000.0, 0.7 * highPassHz, 0.6), hz) + gainDb (highShelf (48000.0, 2500.0, 0.7, 12.0 * t - 6.0), hz);
+    };
+    const auto loop = [] (double t, double hz) { return gainDb (lowPass (48000.0, 2200.0 * std::pow (3.2, t), 0.6), hz); };
+
+    const auto middle = passes (50, 50);
     struct Case
     {
-        const char* name;
         float tone, lowEnd;
-        double loopHz, shelfDb;
     };
-    const Case cases[] = {
-        { "tone 0: dark loop, shelf -6 dB", 0, 50, 2200, -6 },
-        { "tone 100: bright loop, shelf +6 dB", 100, 50, 7040, 6 },
-        { "tone 0.1, low end 0", 0.1f, 0, 2200 * std::pow (3.2, 0.001), -6 + 0.012 },
-        { "tone 0, low end 100", 0, 100, 2200, -6 },
-    };
-    auto block = makeBlock ("rev_spring");
-    for (const auto& c : cases)
+    for (const auto& c : { Case { 0, 50 }, Case { 100, 50 }, Case { 50, 0 }, Case { 50, 100 } })
     {
-        SCOPED_TRACE (c.name);
-        set (*block, "tone", c.tone);
-        set (*block, "lowend", c.lowEnd);
-        tailtest::run (*block, 64, tailtest::impulse (0.0f, 0.0f));
-        EXPECT_TRUE (sameCoefficients (springOf (*block).loopLowPass(), rig::cookbook::lowPass (48000.0, c.loopHz, 0.6)));
-        EXPECT_TRUE (sameCoefficients (springOf (*block).outputShelf(),
-                                       rig::cookbook::highShelf (48000.0, 2500.0, 0.7, c.shelfDb)));
-        EXPECT_TRUE (sameCoefficients (springOf (*block).outputHighPass(),
-                                       rig::cookbook::highPass (48000.0, 0.7 * 320.0 * std::pow (0.1875, c.lowEnd / 100.0), 0.6)));
+        const auto heard = passes (c.tone, c.lowEnd);
+        for (const double hz : { 100.0, 300.0, 1000.0, 2500.0, 5000.0, 8000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "tone " << c.tone << " low end " << c.lowEnd << " at " << hz << " Hz");
+            const auto db = [hz] (const std::vector<float>& x) { return reverbtest::powerAroundDb (x, hz, 48000.0); };
+            EXPECT_NEAR (db (heard.first) - db (middle.first),
+                         outside (c.tone / 100.0, c.lowEnd / 100.0, hz) - outside (0.5, 0.5, hz), 0.3);
+            EXPECT_NEAR ((db (heard.second) - db (heard.first)) - (db (middle.second) - db (middle.first)),
+                         loop (c.tone / 100.0, hz) - loop (0.5, hz), 0.3);
+        }
     }
 }
 
@@ -165,27 +184,6 @@ juce::AudioBuffer<float> oneSpringResponse (std::initializer_list<std::pair<cons
     return tailtest::run (*block, length, tailtest::impulse (0.01f, 0.01f, at));
 }
 
-// T60 from the backward-integrated energy of channel 0 band-passed at `hz`, fitted from -5 dB to -35 dB.
-double reverberationSeconds (const juce::AudioBuffer<float>& response, double hz)
-{
-    rig::Biquad band;
-    band.setCoefficients (rig::cookbook::bandPass (springRate, hz, 1.4));
-    std::vector<double> energy ((size_t) response.getNumSamples());
-    for (int n = 0; n < response.getNumSamples(); ++n)
-    {
-        const double y = band.process (response.getSample (0, n));
-        energy[(size_t) n] = y * y;
-    }
-    for (size_t n = energy.size() - 1; n > 0; --n)
-        energy[n - 1] += energy[n];
-    const auto timeAt = [&] (double db) {
-        size_t n = 0;
-        while (n < energy.size() && 10.0 * std::log10 (energy[n] / energy[0]) > db)
-            ++n;
-        return (double) n / springRate;
-    };
-    return 60.0 / (30.0 / (timeAt (-35.0) - timeAt (-5.0)));
-}
 } // namespace
 
 // "decay" sets each loop's gain so that it falls 60 dB in decay x 1.25 s. Measured at 250 Hz, where the loop
@@ -200,7 +198,7 @@ TEST (SpringReverb, DecayTimeFollowsTheKnob)
         const double seconds = 1.25 * decay;
         const auto response = oneSpringResponse ({ { "decay", decay }, { "tone", 100 }, { "lowend", 100 } },
                                                  (int) ((seconds + 0.5) * springRate));
-        const double measured = reverberationSeconds (response, 250.0);
+        const double measured = reverbtest::reverberationSeconds (reverbtest::channelOf (response, 0), 250.0, springRate);
         EXPECT_GT (measured, 0.9 * seconds);
         EXPECT_LT (measured, seconds);
     }
