@@ -1,5 +1,7 @@
 #include "platform/JackLibraryChoice.h"
 
+#include "platform/JackServerName.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +44,10 @@ bool answers (const std::string& path)
     return connected;
 }
 
-/** jackd's request socket for the server a JACK client would reach (JACK_DEFAULT_SERVER, else "default"). */
+/** jackd's request socket for the server a JACK client would reach. */
 std::string jackdSocket()
 {
-    const auto server = environment ("JACK_DEFAULT_SERVER", "default");
+    const auto server = jackServerName();
     const auto user = std::getenv ("JACK_PROMISCUOUS_SERVER") != nullptr ? std::string() : std::to_string (::getuid()) + "_";
     return "/dev/shm/jack_" + server + "_" + user + "0";
 }

@@ -1,11 +1,11 @@
 #include "services/audio/JackClient.h"
 
+#include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,18 +20,12 @@ juce::uint32 nowMs()
 }
 } // namespace
 
-juce::String JackClient::defaultServer()
-{
-    const char* named = std::getenv ("JACK_DEFAULT_SERVER");
-    return named != nullptr && *named != 0 ? juce::String (named) : juce::String ("default");
-}
-
 std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
 {
     auto* opened = jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
     if (opened == nullptr)
         return nullptr;
-    return std::unique_ptr<JackClient> (new JackClient (opened, name, defaultServer()));
+    return std::unique_ptr<JackClient> (new JackClient (opened, name, platform::jackServerName()));
 }
 
 JackClient::JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName)

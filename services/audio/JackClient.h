@@ -49,8 +49,6 @@ public:
         virtual void process (jack_nframes_t frames) noexcept = 0;
     };
 
-    /** The server JACK's clients go to now, as the library chooses it. */
-    static juce::String defaultServer();
     /** A new client `name` on the server JACK's clients now go to, inactive; nullptr without a server. */
     static std::unique_ptr<JackClient> open (const juce::String& name);
     /** Closes it: a live client only as the program lets its JACK type go (JackClientKeeper.h). */

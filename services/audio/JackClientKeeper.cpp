@@ -1,5 +1,6 @@
 #include "services/audio/JackClientKeeper.h"
 
+#include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ JackClient* JackClientKeeper::lend (const juce::String& name)
 {
     if (! releaseGone())
         return nullptr;
-    auto* client = liveOn (JackClient::defaultServer(), name);
+    auto* client = liveOn (platform::jackServerName(), name);
     if (client == nullptr)
         client = openKept (name);
     if (client == nullptr || isLent (client))
@@ -66,7 +67,7 @@ jack_client_t* JackClientKeeper::reader (const juce::String& name)
 {
     if (! releaseGone())
         return nullptr;
-    auto* client = liveOn (JackClient::defaultServer());
+    auto* client = liveOn (platform::jackServerName());
     if (client == nullptr)
         client = openKept (name);
     return client != nullptr ? client->handle() : nullptr;
