@@ -146,7 +146,9 @@ private:
     MissedCycles missedCycles;
     juce::SpinLock audioLock;                        // the client's thread only tries it
     Audio* audio = nullptr;                          // under audioLock
-    std::atomic<int> swapsWaiting { 0 };             // setAudio calls waiting for a cycle to end
+    // setAudio calls waiting for a cycle to end. The program never reads it: it is what the tests see of the
+    // hand-over between the message thread and the client's, which nothing else shows while it waits.
+    std::atomic<int> swapsWaiting { 0 };
 
     friend struct JackDeviceProbe; // the tests stand in for the library's threads: one still shutting the client
                                    // down, the client's own in the middle of a cycle
