@@ -84,6 +84,16 @@ juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
          + "|" + device->getOutputChannelNames().joinIntoString (",");
 }
 
+juce::String AudioSession::typeOf (const juce::String& signature)
+{
+    return signature.upToFirstOccurrenceOf ("|", false, false);
+}
+
+juce::String AudioSession::nameOf (const juce::String& signature)
+{
+    return signature.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
+}
+
 juce::AudioIODevice* AudioSession::runningDevice() const
 {
     // The views ask many times a second: only what makes the signature empty is looked at, not its texts.
@@ -264,7 +274,7 @@ juce::AudioIODeviceType* AudioSession::deviceType() const
 
 juce::AudioIODeviceType* AudioSession::confirmedType() const
 {
-    auto* confirmed = deviceTypeNamed (deviceManager, readConfirmedSignature().upToFirstOccurrenceOf ("|", false, false));
+    auto* confirmed = deviceTypeNamed (deviceManager, typeOf (readConfirmedSignature()));
     return confirmed != nullptr ? confirmed : deviceType();
 }
 
@@ -287,7 +297,6 @@ bool AudioSession::isPlayersSwitch (const juce::String& current) const
 {
     if (! playerChoosing.load())
         return false;
-    const auto typeOf = [] (const juce::String& signature) { return signature.upToFirstOccurrenceOf ("|", false, false); };
     return typeOf (current) != typeOf (readConfirmedSignature()) || confirmedStillPlugged();
 }
 
@@ -491,10 +500,7 @@ int AudioSession::getSelectedOutputPair() const
 
 juce::String AudioSession::getConfirmedName() const
 {
-    const auto signature = readConfirmedSignature();
-    if (signature.isEmpty())
-        return {};
-    return signature.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
+    return nameOf (readConfirmedSignature());
 }
 
 //======================================================================================================

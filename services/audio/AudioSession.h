@@ -56,6 +56,9 @@ public:
     /** The device's signature: type, name, input channel names, output channel names, joined with "|";
         empty for no device or one that is no longer open. */
     static juce::String signatureOf (juce::AudioIODevice* device);
+    /** A signature's device type and device name; empty for an empty signature. */
+    static juce::String typeOf (const juce::String& signature);
+    static juce::String nameOf (const juce::String& signature);
 
     /** The device whose figures the screens may show: the current one while it is open and is the confirmed
         interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
@@ -101,7 +104,7 @@ public:
     int getCurrentChoice() const;
     /** First active output channel of the current device divided by 2; -1 without a device or active output. */
     int getSelectedOutputPair() const;
-    /** The confirmed device's name (between the signature's first and second "|"); empty when none. */
+    /** The confirmed device's name; empty when none. */
     juce::String getConfirmedName() const;
     /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
         is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
