@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,8 +44,8 @@ public:
     {
         while (bytes > 0)
         {
-            if (const auto why = wait (deadline, shouldStop); why != Outcome::decoded)
-                return why;
+            if (const auto stop = waitForPipe (deadline, shouldStop))
+                return *stop;
             const auto got = ::read (pipe, into, bytes);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -79,8 +80,8 @@ public:
             }
             if (ended < 0 && errno != EINTR)
                 return Outcome::failed;
-            if (const auto why = wait (deadline, shouldStop); why != Outcome::decoded)
-                return why;
+            if (const auto stop = waitForPipe (deadline, shouldStop))
+                return *stop;
             // The pipe has ended, yet the process has not: wait a little for its exit.
             if (pipeEnded)
                 ::usleep (1000);
@@ -92,8 +93,9 @@ public:
     }
 
 private:
-    /** Waits until the pipe has something or has ended, asking the stop question between waits. */
-    Outcome wait (Clock::time_point deadline, bool (*shouldStop)())
+    /** Waits until the pipe has something or has ended, asking the stop question between waits; what ends the
+        decoding instead (stopped, or failed at the deadline or by the poll), or nothing once the pipe can be read. */
+    std::optional<Outcome> waitForPipe (Clock::time_point deadline, bool (*shouldStop)())
     {
         for (;;)
         {
@@ -103,13 +105,13 @@ private:
             if (left <= 0)
                 return Outcome::failed;
             if (pipeEnded)
-                return Outcome::decoded;
+                return std::nullopt;
             pollfd ready { pipe, POLLIN, 0 };
             const int got = ::poll (&ready, 1, (int) std::min<long long> (left, questionMilliseconds));
             if (got > 0)
             {
                 pipeEnded = (ready.revents & POLLIN) == 0;
-                return Outcome::decoded;
+                return std::nullopt;
             }
             if (got < 0 && errno != EINTR)
                 return Outcome::failed;
