@@ -241,7 +241,8 @@ struct AlsaStream::State
         const int count = std::max (snd_pcm_poll_descriptors (side.pcm, fds.data(), mostDescriptors - 1), 0);
         fds[(size_t) count] = { wakeFd, POLLIN, 0 };
         const int ready = poll (fds.data(), (nfds_t) count + 1, waitSliceMs);
-        if (stopping.load() || (ready > 0 && fds[(size_t) count].revents != 0))
+        // The wake-up is written only once the stop is stored: the flag alone tells.
+        if (stopping.load())
             return Waited::stop;
         // A plug-in's descriptor (a sound server's wake-up) is cleared by the PCM's own reading of what it said.
         unsigned short events = 0;
