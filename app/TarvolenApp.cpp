@@ -96,17 +96,11 @@ juce::Array<juce::Rectangle<int>> physicalUserAreas()
 
 TarvolenApp::TarvolenApp (EditorFactory factory) : makeEditor (std::move (factory))
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Tarvolen";
-    options.filenameSuffix = ".settings";
-    // The configuration folder stands in for the user's "Application Support" library folder.
+    auto options = services::settingsOptions ("Tarvolen");
+    // The configuration folder stands in for the user's "Application Support" library folder; the holder's
+    // changes are saved a few seconds after the last one rather than at each.
     options.folderName = platform::configFolder().getFullPathName();
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
 }
 
