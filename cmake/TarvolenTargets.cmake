@@ -7,6 +7,17 @@ if(TARVOLEN_SANITIZE)
   add_link_options(-fsanitize=${_tarvolen_sanitizers})
 endif()
 
+# What our code is told of the sanitizers it is built with: TARVOLEN_ADDRESS_SANITIZER where AddressSanitizer's
+# runtime runs (its shadow rules out a limit of the address space, its quarantine keeps freed memory resident), and
+# TARVOLEN_SANITIZER_ALLOCATOR where a sanitizer's allocator serves every allocation in place of glibc's.
+set(TARVOLEN_SANITIZER_DEFINITIONS "")
+if("address" IN_LIST TARVOLEN_SANITIZE)
+  list(APPEND TARVOLEN_SANITIZER_DEFINITIONS TARVOLEN_ADDRESS_SANITIZER=1)
+endif()
+if("address" IN_LIST TARVOLEN_SANITIZE OR "thread" IN_LIST TARVOLEN_SANITIZE OR "memory" IN_LIST TARVOLEN_SANITIZE)
+  list(APPEND TARVOLEN_SANITIZER_DEFINITIONS TARVOLEN_SANITIZER_ALLOCATOR=1)
+endif()
+
 # libFuzzer's coverage (what -fsanitize=fuzzer-no-link turns on) goes only into the fuzz targets' own files and
 # the library files that read what a fuzzer feeds them (COVERS of tarvolen_add_fuzzer): that is where a fuzzer
 # needs to see which branch an input took. Everywhere else it would only slow the sanitized tests (a call at every
@@ -82,6 +93,7 @@ endfunction()
 # Applies the project's warnings and sanitizers to one of our targets.
 function(tarvolen_configure_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${TARVOLEN_SANITIZER_FLAGS})
+  target_compile_definitions(${target} PRIVATE ${TARVOLEN_SANITIZER_DEFINITIONS})
 endfunction()
 
 # Precompiles JUCE's headers (and the further HEADERS given) for a target of several files. Parsing JUCE is most

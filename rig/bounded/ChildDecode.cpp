@@ -12,15 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVOLEN_CHILD_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVOLEN_CHILD_UNDER_ASAN 1
-#endif
-
 namespace rig::bounded::childDecode
 {
 namespace
@@ -101,7 +92,7 @@ bool limitThisProcess (juce::int64 parent)
     limit (RLIMIT_CORE, 0, 0);
     // SIGXCPU at the soft limit ends the process; the hard one, a second later, kills it if that is caught.
     limit (RLIMIT_CPU, Limits::cpuSeconds, Limits::cpuSeconds + 1);
-#if ! defined(TARVOLEN_CHILD_UNDER_ASAN)
+#if ! defined(TARVOLEN_ADDRESS_SANITIZER)
     // AddressSanitizer reserves terabytes of shadow: its own limit on resident memory stands in for this one.
     limit (RLIMIT_AS, (rlim_t) Limits::addressBytes, (rlim_t) Limits::addressBytes);
 #endif

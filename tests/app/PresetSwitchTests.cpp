@@ -10,15 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define TARVOLEN_UNDER_ASAN 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
- #define TARVOLEN_UNDER_ASAN 1
-#endif
-#ifdef TARVOLEN_UNDER_ASAN
+#ifdef TARVOLEN_ADDRESS_SANITIZER
  #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -319,7 +311,7 @@ private:
     parses a step abandons would count as held), the heap's live bytes instead, sampled every millisecond. */
 struct HeldMemory
 {
-#ifdef TARVOLEN_UNDER_ASAN
+#ifdef TARVOLEN_ADDRESS_SANITIZER
     HeldMemory() : sampler ([this] { sample(); }) {}
     ~HeldMemory()
     {

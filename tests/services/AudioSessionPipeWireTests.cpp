@@ -23,14 +23,12 @@
 #include <sstream>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(TARVOLEN_ADDRESS_SANITIZER)
 // Freed memory the sanitizer holds back from reuse would count as resident memory the restart grew.
 extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=8";
 }
-#endif
 #endif
 
 namespace

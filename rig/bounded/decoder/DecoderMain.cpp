@@ -5,15 +5,13 @@
 
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(TARVOLEN_ADDRESS_SANITIZER)
 // In the sanitized flavour this process carries AddressSanitizer, whose shadow rules out a limit of its address
 // space: its own limit on resident memory stands in, and a failed allocation returns null as it would here.
 extern "C" const char* __asan_default_options()
 {
     return "hard_rss_limit_mb=128:allocator_may_return_null=1:detect_leaks=0";
 }
-#endif
 #endif
 
 int main (int argc, char** argv)
