@@ -181,8 +181,9 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     road.process (buffer, getTotalNumInputChannels() == 1, info, started);
 }
 
-// The processor's 5 ms timer on the message thread: the start's notes, the MIDI queue, the meters, and the
-// snapshot the rig's audio thread played out at a preset change, freed here rather than on the audio thread.
+// The processor's 5 ms timer on the message thread: the start's notes, the MIDI queue, the meters, the warnings the
+// blocks' audio thread could not print, and the snapshot the rig's audio thread played out at a preset change,
+// freed here rather than on the audio thread.
 void BrevoxProcessor::timerCallback()
 {
     // Files set aside while the program started: shown once start-up, the saved state among it, is over.
@@ -193,6 +194,7 @@ void BrevoxProcessor::timerCallback()
         status.show (note);
     midiControl.drainMidi();
     meters.tick();
+    rig.reportBlockWarnings();
     rig.freePlayedOut();
 }
 

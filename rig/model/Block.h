@@ -65,6 +65,9 @@ public:
     virtual Report loadFile (const juce::File& file);
     /** Which variant of the type's icon the grid draws; -1 is the type's own. */
     virtual int iconVariant() const { return -1; }
+    /** Writes to standard error what the audio thread noted and could not print itself, at most once a second.
+        Message thread, called regularly through the rig (`Rig::reportBlockWarnings`). */
+    virtual void reportWarnings() {}
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
     /** Why the file the block names does not play now ("Arquivo nao encontrado" for one a preset names and that

@@ -613,6 +613,15 @@ void Rig::Refill::finish()
     rig.rebuild();
 }
 
+void Rig::reportBlockWarnings()
+{
+    for (auto& path : slots)
+        for (auto& lane : path)
+            for (auto& slot : lane)
+                if (slot != nullptr)
+                    slot->reportWarnings();
+}
+
 void Rig::freePlayedOut()
 {
     // Blocks taken out of the grid, and regions whose lane B emptied, go with the next snapshot once faded out.

@@ -256,6 +256,9 @@ public:
         Rig& rig;
     };
 
+    /** Has every block in the grid write what its audio thread noted and could not print (`Block::reportWarnings`).
+        Message thread, regularly. */
+    void reportBlockWarnings();
     /** Frees a snapshot the audio thread has handed over, and rebuilds without the blocks taken out of the grid once
         they have faded out; cheap when there is neither. Message thread. */
     void freePlayedOut();

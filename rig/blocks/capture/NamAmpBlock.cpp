@@ -239,7 +239,6 @@ CaptureEngineHolder::Settings NamAmpBlock::settings() const
 
 int NamAmpBlock::latencySamples() const
 {
-    holder.reportWarnings();
     return holder.latency();
 }
 
@@ -315,7 +314,6 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
 
 int NamAmpBlock::iconVariant() const
 {
-    holder.reportWarnings();
     const auto chosen = juce::jlimit (0, (int) NamKind::pedal, (int) std::lround (value (captureParam::captureType)));
     return chosen > 0 ? chosen : probedKind.load (std::memory_order_relaxed);
 }

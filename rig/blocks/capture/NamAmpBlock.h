@@ -37,6 +37,8 @@ public:
     Report loadFile (const juce::File& file) override;
     /** The kind the user chose, else the kind read from the loaded file. */
     int iconVariant() const override;
+    /** The resampler's short yields. */
+    void reportWarnings() override { holder.reportWarnings(); }
     void clearFile() override;
 
     Report fileProblem() const override;

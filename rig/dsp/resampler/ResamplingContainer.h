@@ -29,7 +29,8 @@ class ShortfallLog
 public:
     /** Audio thread: lock-free. */
     void add (const Shortfalls& shortfalls) noexcept;
-    /** Any other thread: writes and returns true when something is pending and the interval since the last line has passed. */
+    /** One thread other than the audio thread, always the same: writes and returns true when something is pending
+        and the interval since the last line has passed. */
     bool report (std::ostream& stream, std::uint32_t nowMs, std::uint32_t minIntervalMs = 1000);
 
 private:

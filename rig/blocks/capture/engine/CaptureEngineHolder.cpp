@@ -397,7 +397,7 @@ void CaptureEngineHolder::snapGains()
     outputGain.snap();
 }
 
-void CaptureEngineHolder::reportWarnings() const
+void CaptureEngineHolder::reportWarnings()
 {
     shortfallLog.report (std::cerr, juce::Time::getMillisecondCounter());
 }

@@ -180,8 +180,8 @@ public:
     /** Both gain ramps jump to their targets. Not while processing. */
     void snapGains();
 
-    /** Writes pending resampler warnings to standard error, at most once a second; not on the audio thread. */
-    void reportWarnings() const;
+    /** Writes pending resampler warnings to standard error, at most once a second. Message thread. */
+    void reportWarnings();
 
     double hostRate() const { return hostSampleRate; }
     int maxBlock() const { return maxBlockSize; }
@@ -252,7 +252,7 @@ private:
     // A model whose output overflowed holds infinities in its state: it stays silent, whatever it sends next.
     std::atomic<bool> silenced { false };
     GainRamp inputGain, outputGain;
-    mutable ::dsp::ShortfallLog shortfallLog;
+    ::dsp::ShortfallLog shortfallLog;
     // The settings last given would take the playing capture's calibration past its bound.
     std::atomic<bool> uncalibrated { false };
     // The audio thread's own: written by the block before every process call.
