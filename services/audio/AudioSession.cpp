@@ -324,7 +324,7 @@ void AudioSession::tryReconnect()
     auto* type = confirmedType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
-    scanAndLetDeadDeviceGo (*type);
+    letDeadDeviceGoAndScan (*type);
     // The whole interface, or nothing yet: a card's sink and source come back one after the other (PipeWire's), and
     // a device opened on the output alone would be another interface, never found again under its name.
     const auto in = settings.getValue (keys::audioIn);
@@ -362,22 +362,17 @@ void AudioSession::tryReconnect()
     evaluate();
 }
 
-void AudioSession::scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type)
+void AudioSession::letDeadDeviceGoAndScan (juce::AudioIODeviceType& type)
 {
+    // A device of the scanned type that died under the manager (its server stopped, its card went away) is let go:
+    // the manager would reopen it in place, and a JACK device keeps the client of the gone server it was lent, so
+    // it could never reach a new one. A new device is made from a setup instead.
+    if (&type == deviceType())
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+            deviceManager.closeAudioDevice();
     // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
     // plugged back in, is listed only after a new one.
     type.scanForDevices();
-    if (&type != deviceType())
-        return;
-    // A device that died under the manager (its server stopped) is let go only after the scan, whether or not
-    // the scan reached a server, and before the message loop runs again. A device that cannot take its
-    // callbacks back from its library (as JUCE's JACK device, which drops its client at the server's shutdown) is called
-    // once more when the scan opens a client, so one deleted before the scan was called after its end; kept
-    // past the loop, it could deliver an update it still holds, which asks the library about the gone server
-    // (the library aborts the process). Reopened in place it could not reach a new server; a new device is
-    // made from a setup instead.
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
-        deviceManager.closeAudioDevice();
 }
 
 void AudioSession::lookForInterface()
@@ -406,7 +401,7 @@ void AudioSession::lookForInterface()
     juce::AudioIODeviceType* found = nullptr;
     for (auto* type : order)
     {
-        scanAndLetDeadDeviceGo (*type);
+        letDeadDeviceGoAndScan (*type);
         if (! type->getDeviceNames (false).isEmpty())
         {
             found = type;

@@ -227,9 +227,8 @@ private:
         interface yet): scans the types and opens the default interface of one that lists any, at most every 1500 ms. */
     void lookForInterface();
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
-    /** Scans `type`, then, when it is the current type, lets a current device that is no longer open go: in that
-        order (see the definition). */
-    void scanAndLetDeadDeviceGo (juce::AudioIODeviceType& type);
+    /** Lets a current device of `type` that is no longer open go, then scans `type`. */
+    void letDeadDeviceGoAndScan (juce::AudioIODeviceType& type);
     void keepOneInput();
     /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
     void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);
