@@ -14,6 +14,16 @@ inline bool allFinite (const float* samples, int count) noexcept
     return finite;
 }
 
+/** Whether every sample is a number no further from zero than `limit`: no infinity, no NaN, nothing louder.
+    Any thread; allocates nothing. */
+inline bool allWithin (const float* samples, int count, float limit) noexcept
+{
+    bool within = true;
+    for (int i = 0; i < count; ++i)
+        within = within && std::abs (samples[i]) <= limit;
+    return within;
+}
+
 /**
     Silences both channels when either holds a sample that is not a finite number: infinities and NaNs are never
     sent, and the meters that read the buffer next show what is. Returns whether it silenced them. Audio thread;

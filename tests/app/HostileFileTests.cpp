@@ -423,7 +423,7 @@ void writeFloatWav (const juce::File& file, float value, int frames)
 
 // Captures whose numbers are at or past the edge of float's range: refused when a weight is not a number, silenced
 // with a message on the block when the output overflows; nothing that is not a number reaches the output.
-TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
+TEST_F (HostileFiles, CapturesThatOverflowAreSilencedAndLeaveNothingBehindThem)
 {
     const auto folder = juce::File ("~").getChildFile ("HostileFiles-overflowing-captures");
     ASSERT_TRUE (folder.createDirectory());
@@ -446,25 +446,49 @@ TEST_F (HostileFiles, CapturesThatOverflowNeverSendAnythingButNumbers)
     folder.getChildFile ("edge.nam").replaceWithText (linearNam ("3e38"));
     writeFloatWav (folder.getChildFile ("edge.wav"), 3.0e38f, 64);
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        testing_support::ProcessorHarness h;
-        auto* capture = h.blockOfType ("nam");
-        ASSERT_NE (capture, nullptr);
-        const auto error = capture->loadFile (folder.getChildFile (c.fileName)).portuguese();
-        EXPECT_EQ (error.isNotEmpty(), c.refused) << error;
-        h.processor->parts().rig.rebuild();
-
-        for (int buffer = 0; buffer < 20; ++buffer)
-        {
-            const auto& out = h.run (0.5f);
+    // A loud steady note, and a soft tone: weights at float's edge overflow on the first, and on the second send
+    // finite values near float's largest number, which the blocks after the capture overflow on.
+    const auto play = [] (testing_support::ProcessorHarness& h, bool soft, int& sample) -> juce::AudioBuffer<float>& {
+        if (! soft)
+            return h.run (0.5f);
+        h.buffer.setSize (2, h.block, false, false, true);
+        for (int i = 0; i < h.block; ++i, ++sample)
             for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < h.block; ++i)
-                    ASSERT_TRUE (std::isfinite (out.getSample (channel, i))) << "buffer " << buffer << ", sample " << i;
+                h.buffer.setSample (channel, i, 0.3f * std::sin (0.0288f * (float) sample));
+        h.midi.clear();
+        h.processor->processBlock (h.buffer, h.midi);
+        return h.buffer;
+    };
+    const auto standard = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+    for (const auto& c : cases)
+        for (const bool soft : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (soft ? ", a soft tone" : ", a loud note"));
+            testing_support::ProcessorHarness h;
+            auto* capture = h.blockOfType ("nam");
+            ASSERT_NE (capture, nullptr);
+            const auto error = capture->loadFile (folder.getChildFile (c.fileName)).portuguese();
+            EXPECT_EQ (error.isNotEmpty(), c.refused) << error;
+            h.processor->parts().rig.rebuild();
+
+            int sample = 0;
+            for (int buffer = 0; buffer < 20; ++buffer)
+            {
+                const auto& out = play (h, soft, sample);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < h.block; ++i)
+                        ASSERT_TRUE (std::isfinite (out.getSample (channel, i))) << "buffer " << buffer << ", sample " << i;
+            }
+            EXPECT_EQ (capture->fileProblem().portuguese(), c.refused ? juce::String() : juce::String (rig::loadTexts::captureNotFinite));
+
+            // Nothing of it stays in the blocks after it: a real capture is heard in its place.
+            ASSERT_EQ (capture->loadFile (standard).portuguese(), "");
+            h.processor->parts().rig.rebuild();
+            float loudest = 0.0f;
+            for (int buffer = 0; buffer < 100; ++buffer)
+                loudest = std::max (loudest, play (h, soft, sample).getMagnitude (0, h.block));
+            EXPECT_GT (loudest, 1.0e-3f) << "the output stayed silent after the capture";
         }
-        EXPECT_EQ (capture->fileProblem().portuguese(), c.refused ? juce::String() : juce::String (rig::loadTexts::captureNotFinite));
-    }
     folder.deleteRecursively();
 }
 

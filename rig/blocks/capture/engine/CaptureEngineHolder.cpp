@@ -216,8 +216,9 @@ void CaptureEngineHolder::render (float* samples, int count)
         inputGain.apply (chunk, chunkSize);
         active->run (chunk, chunkSize);
         outputGain.apply (chunk, chunkSize);
-        // Weights or a gain at the edge of float's range overflow on ordinary input.
-        if (! allFinite (chunk, chunkSize))
+        // Weights or a gain at the edge of float's range overflow on ordinary input, or send what the blocks after
+        // them overflow on; those would hold infinities in their state and stay silent after the capture is gone.
+        if (! allWithin (chunk, chunkSize, loudestSample))
         {
             silenced.store (true, std::memory_order_relaxed);
             juce::FloatVectorOperations::clear (samples, count);

@@ -72,6 +72,10 @@ public:
         set away from +12 dBu, and no more than the largest move one accepted value makes alone (a loudness of
         +6 dB normalises by -24 dB). A capture that would need more plays uncalibrated. */
     static constexpr double calibrationBoundDb = 24.0;
+    /** The loudest sample a capture may send before it counts as broken and is silenced: +120 dBFS, past what every
+        gain and calibration together give a real capture (+72 dB), and so far below float's largest number that
+        no block after it overflows on it (weights at float's edge send finite values near it on a soft note). */
+    static constexpr float loudestSample = 1.0e6f;
 
     /** What calibration and normalisation add to the capture's output under `settings`, in dB. */
     static double calibrationDb (const Settings& settings, const ModelInfo& info);
@@ -157,11 +161,12 @@ public:
     void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }
     /** Audio thread: the active engine with gains applied, in place; unchanged without an engine, silent while the
         engine waits for its rebuild. Takes over an engine handed over since the last call, with the handover fade.
-        Once the model has sent a sample that is not a finite number, silence until another engine takes over or
-        a load unsilences it. Allocates and frees nothing. */
+        Once the model has sent a sample that is not a finite number, or louder than `loudestSample`, silence until
+        another engine takes over or a load unsilences it. Allocates and frees nothing. */
     void process (float* samples, int count);
 
-    /** Whether the active model sent a sample that is not a finite number, so the block has been silent since.
+    /** Whether the active model sent a sample that is not a finite number or louder than `loudestSample`, so the
+        block has been silent since.
         Any thread. */
     bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
     /** Whether the capture that plays would need more calibration than `calibrationBoundDb` under the settings
