@@ -35,6 +35,13 @@ juce::String fileButtonText (const rig::Block& block)
     return block.type().isCapture() ? tr ("Trocar captura") : tr ("Trocar IR");
 }
 
+/** The line beside the block's name: why its file cannot play, or else the type's description. */
+juce::String descriptionOf (const rig::Block& block)
+{
+    const auto problem = block.fileProblem();
+    return problem.isEmpty() ? tr (block.type().description) : reportText (problem);
+}
+
 void setOnButtonText (juce::TextButton& button, bool on)
 {
     const juce::String text = on ? "ON" : "BYPASS";
@@ -127,8 +134,7 @@ void BlockPanel::showBlock (int uid)
         heading << separatorDot() << tr ("CAMINHO") << " " << juce::String (cell.path + 1);
     header.subheading = blockName (*block);
     // A file the block cannot play says why where its name shows, in place of the type's description.
-    const auto problem = block->fileProblem();
-    header.description = problem.isEmpty() ? tr (block->type().description) : reportText (problem);
+    header.description = descriptionOf (*block);
 
     onButton.setVisible (true);
     onButton.setToggleState (block->isOn(), juce::dontSendNotification);
@@ -246,9 +252,12 @@ void BlockPanel::timerCallback()
     // A file loads in the background, after the page was built.
     if (const auto text = fileButtonText (*block); fileButton.getButtonText() != text)
         fileButton.setButtonText (text);
-    if (const auto sub = blockName (*block); sub != header.subheading)
+    // A capture is silenced, or plays again, on the audio thread after the page was built.
+    if (const auto sub = blockName (*block), description = descriptionOf (*block);
+        sub != header.subheading || description != header.description)
     {
         header.subheading = sub;
+        header.description = description;
         repaint (headerArea());
     }
     updateChips();

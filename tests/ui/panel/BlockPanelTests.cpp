@@ -194,6 +194,44 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     EXPECT_FALSE (showsCards());
 }
 
+// A capture is silenced, and plays again after the next one takes over, on the audio thread while its page shows:
+// the line beside its name follows at the next tick, and never keeps a reason that no longer holds.
+TEST_F (BlockPage, TheReasonACaptureIsSilencedComesAndGoesWhileItsPageShows)
+{
+    const testcat::TempFolder folder ("panel-silenced");
+    const auto overflowing = folder.folder.getChildFile ("edge.nam");
+    overflowing.replaceWithText (R"({"version": "0.5.0", "architecture": "Linear", "config": {"receptive_field": 3, "bias": false},
+                                   "weights": [3e38, 3e38, 3e38]})");
+    const auto standard = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+    auto& nam = capture();
+    const auto play = [this] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 8; ++i)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, buffer.getNumSamples());
+            p.processBlock (buffer, midi);
+        }
+    };
+    const auto shows = [this] (const juce::String& text) {
+        return pumpUntil ([&] { return painted().description == testing_support::drawn (text); }, 2000);
+    };
+
+    ASSERT_EQ (nam.loadFile (overflowing).portuguese(), "");
+    p.parts().rig.rebuild();
+    panel.showBlock (nam.uid());
+    play();
+    ASSERT_FALSE (nam.fileProblem().isEmpty());
+    EXPECT_TRUE (shows (ui::tr (rig::loadTexts::captureNotFinite))) << painted().description;
+
+    ASSERT_EQ (nam.loadFile (standard).portuguese(), "");
+    p.parts().rig.rebuild();
+    play();
+    ASSERT_TRUE (nam.fileProblem().isEmpty());
+    EXPECT_TRUE (shows (ui::tr (nam.type().description))) << painted().description;
+}
+
 TEST_F (BlockPage, ChipsShowFootswitchAndPedalsAndOtherPagesShowNone)
 {
     auto& block = delay();
