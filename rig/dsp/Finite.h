@@ -2,18 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rig
 {
-/** Whether every sample is a finite number: no infinity and no NaN. Any thread; allocates nothing. */
-inline bool allFinite (const float* samples, int count) noexcept
-{
-    bool finite = true;
-    for (int i = 0; i < count; ++i)
-        finite = finite && std::isfinite (samples[i]);
-    return finite;
-}
-
 /** Whether every sample is a number no further from zero than `limit`: no infinity, no NaN, nothing louder.
     Any thread; allocates nothing. */
 inline bool allWithin (const float* samples, int count, float limit) noexcept
@@ -22,6 +14,12 @@ inline bool allWithin (const float* samples, int count, float limit) noexcept
     for (int i = 0; i < count; ++i)
         within = within && std::abs (samples[i]) <= limit;
     return within;
+}
+
+/** Whether every sample is a finite number: no infinity and no NaN. Any thread; allocates nothing. */
+inline bool allFinite (const float* samples, int count) noexcept
+{
+    return allWithin (samples, count, std::numeric_limits<float>::max());
 }
 
 /**
