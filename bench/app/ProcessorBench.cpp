@@ -6,7 +6,10 @@
 // samples' bits, both channels) of the output of the buffers they time, on a line of its own, e.g.
 //   TARVOLEN_OUTPUT_HASH=1 tarvolen_app_bench --benchmark_filter=GigRig
 // The rigs finish their background work before the first buffer and the input is seeded, so the hash only changes
-// when the sound does: a change meant to keep every bit of the sound keeps it.
+// when the sound does. g++ fuses multiply-adds across whatever it inlines, so a change that only moves files
+// between unity units can still change the last bits; to check such a change, build both sides with
+// -ffp-contract=off added to tarvolen_configure_target's options (it costs 10 to 25 % in several blocks, so the
+// product keeps the fused sums).
 
 #include "ScratchHome.h"
 
