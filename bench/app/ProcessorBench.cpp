@@ -1,20 +1,36 @@
 // Cost of the whole audio road with the starter rig (the standard capture, a 0.5 s or 3.3 s room response, the
 // digital delay and the hall) and with a twelve-block gig rig, at 48 kHz for the buffer sizes a player uses; and
 // of the work around it: the tuner's analysis, the test sound and the processor's timer.
+//
+// With TARVOLEN_OUTPUT_HASH=1 in the environment the road benchmarks also print a hash (64-bit FNV-1a of the
+// samples' bits, both channels) of the output of the buffers they time, on a line of its own, e.g.
+//   TARVOLEN_OUTPUT_HASH=1 tarvolen_app_bench --benchmark_filter=GigRig
+// The rigs finish their background work before the first buffer and the input is seeded, so the hash only changes
+// when the sound does. g++ fuses multiply-adds across whatever it inlines, so a change that only moves files
+// between unity units can still change the last bits; to check such a change, build both sides with
+// -ffp-contract=off added to tarvolen_configure_target's options (it costs 10 to 25 % in several blocks, so the
+// product keeps the fused sums).
 
 #include "ScratchHome.h"
 
 #include "app/BrevoxProcessor.h"
 #include "bench/BlockTiming.h"
 #include "bench/BufferCosts.h"
+#include "tests/rig/model/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace
@@ -54,11 +70,65 @@ rig::Block* blockOfType (BrevoxProcessor& p, const char* type)
     return nullptr;
 }
 
-// A second of audio first, so the responses loaded in the background are the ones measured; then the share of a
-// core each buffer takes through the whole audio road, in elapsed time and in the audio thread's own CPU time
-// (which a machine busy with other work does not inflate).
-void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, int blockSize)
+bool outputHashWanted()
 {
+    const char* const wanted = std::getenv ("TARVOLEN_OUTPUT_HASH");
+    return wanted != nullptr && std::strcmp (wanted, "1") == 0;
+}
+
+/** 64-bit FNV-1a over the bits of the buffer's samples, channel after channel. */
+void hashSamples (std::uint64_t& hash, const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            const float sample = buffer.getSample (c, i);
+            std::memcpy (&bits, &sample, sizeof bits);
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                hash ^= (bits >> (8 * byte)) & 0xFFu;
+                hash *= 1099511628211ull;
+            }
+        }
+}
+
+// Waits until no block of the rig loads a file or finishes a preparation on a load thread, and every rebuild those
+// asked for through the message loop has run: until then the sound depends on when those threads finish.
+void awaitBackgroundWork (benchmark::State& state, BrevoxProcessor& processor)
+{
+    const auto busy = [&] {
+        for (auto* b : processor.parts().rig.allBlocks())
+            if (b->isFileLoadPending() || b->preparationLeft())
+                return true;
+        return false;
+    };
+    for (;;)
+    {
+        if (! testcat::pumpUntil ([&] { return ! busy(); }, 60000))
+        {
+            state.SkipWithError ("the rig's background work did not finish within a minute");
+            return;
+        }
+        // Messages run in order: once this one has, so has every completion posted before it.
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        testcat::pumpUntil ([&] { return delivered->load(); }, 60000);
+        if (! busy())
+            return;
+    }
+}
+
+// A second of audio first, to warm the caches and settle the fades; then the share of a core each buffer takes
+// through the whole audio road, in elapsed time and in the audio thread's own CPU time (which a machine busy with
+// other work does not inflate).
+void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, int blockSize, const juce::String& rigName)
+{
+    awaitBackgroundWork (state, processor);
+    const bool hashing = outputHashWanted();
+    std::uint64_t hash = 14695981039346656037ull;
+    std::int64_t hashed = 0;
+    float peak = 0.0f;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     juce::Random random (3);
@@ -87,7 +157,18 @@ void measureProcessBlock (benchmark::State& state, BrevoxProcessor& processor, i
         const double threadSpent = bench_support::threadSeconds() - threadStart;
         threadTotal += threadSpent;
         threadWorst = std::max (threadWorst, threadSpent);
+        if (hashing)
+        {
+            state.PauseTiming();
+            hashSamples (hash, buffer);
+            ++hashed;
+            peak = std::max (peak, buffer.getMagnitude (0, blockSize));
+            state.ResumeTiming();
+        }
     }
+    if (hashing)
+        std::printf ("%s, %d-sample buffers: output hash %016llx over %lld buffers (peak %.3f)\n", rigName.toRawUTF8(),
+                     blockSize, (unsigned long long) hash, (long long) hashed, (double) peak);
 
     const double bufferSeconds = blockSize / rate;
     double sum = 0.0;
@@ -126,7 +207,7 @@ void processBlockStarterRig (benchmark::State& state)
     loadInto (state, blockOfType (processor, "nam"), data.getChildFile ("nam/standard-a.nam"));
     loadInto (state, blockOfType (processor, "ir"), roomResponse (state.range (1) != 500));
     processor.parts().rig.rebuild();
-    measureProcessBlock (state, processor, blockSize);
+    measureProcessBlock (state, processor, blockSize, "starter rig, " + juce::String (state.range (1)) + " ms room");
 }
 BENCHMARK (processBlockStarterRig)
     ->ArgNames ({ "block", "ir_ms" })
@@ -158,7 +239,7 @@ void processBlockGigRig (benchmark::State& state)
     loadInto (state, blocks[6], data.getChildFile ("nam/standard-b.nam"));
     loadInto (state, blocks[7], roomResponse (true));
     rig.rebuild();
-    measureProcessBlock (state, processor, blockSize);
+    measureProcessBlock (state, processor, blockSize, "gig rig");
 }
 BENCHMARK (processBlockGigRig)->ArgName ("block")->Arg (64)->Arg (128)->Iterations (3000)->Unit (benchmark::kMicrosecond);
 

@@ -29,8 +29,6 @@ public:
     bool isActive() const noexcept { return active; }
 
 private:
-    friend struct TestSoundProbe;
-
     double rate = 48000.0;
     std::array<std::vector<float>, numStrings> lines; // each a ring of its period, plus two spare samples
     std::array<std::size_t, numStrings> index {};

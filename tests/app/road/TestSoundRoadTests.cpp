@@ -1,6 +1,5 @@
 #include "tests/app/ProcessorHarness.h"
 #include "tests/app/road/AudioRoadProbe.h"
-#include "tests/rig/dsp/TestSoundProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -66,21 +65,37 @@ TEST_F (TestSoundRoad, ANewRateStopsIt)
     EXPECT_EQ (play (0.1), 0.0f);
 }
 
+// The sound waits where it was while a buffer too long for it keeps the input: against a second processor that
+// never had that buffer, the play goes on sample for sample alike.
 TEST_F (TestSoundRoad, ABufferLongerThanItsRenderBufferKeepsTheInput)
 {
-    auto& p = *h.processor;
-    auto& road = p.parts().road;
-    road.requestTestSound();
-    play (0.1);
-    const auto position = rig::dsp::TestSoundProbe { tv::AudioRoadProbe { road }.testSound() }.position();
+    ProcessorHarness unbroken { 480 };
+    unbroken.emptyRig();
+    for (auto* harness : { &h, &unbroken })
+    {
+        harness->processor->parts().road.requestTestSound();
+        for (int b = 0; b < 10; ++b)
+            harness->run (0.0f);
+    }
+    auto& road = h.processor->parts().road;
     ASSERT_EQ (tv::AudioRoadProbe { road }.testSoundBufferSize(), 4u * 480);
 
     juce::AudioBuffer<float> longer (2, 2000);
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (longer.getWritePointer (c), 0.25f, 2000);
-    p.processBlock (longer, h.midi);
+    h.processor->processBlock (longer, h.midi);
     EXPECT_FLOAT_EQ (longer.getSample (0, 1999), 0.25f);
-    EXPECT_EQ (rig::dsp::TestSoundProbe { tv::AudioRoadProbe { road }.testSound() }.position(), position);
     EXPECT_TRUE (road.isTestSoundPlaying());
+
+    float loudest = 0.0f;
+    for (int b = 0; b < 20; ++b)
+    {
+        const juce::AudioBuffer<float> expected (unbroken.run (0.0f));
+        const auto& out = h.run (0.0f);
+        loudest = std::max (loudest, out.getMagnitude (0, h.block));
+        for (int i = 0; i < h.block; ++i)
+            ASSERT_EQ (out.getSample (0, i), expected.getSample (0, i)) << "buffer " << b << ", sample " << i;
+    }
+    EXPECT_GT (loudest, 0.01f);
 }
 } // namespace

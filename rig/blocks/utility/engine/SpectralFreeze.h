@@ -46,8 +46,6 @@ public:
     float step (float x) noexcept;
 
 private:
-    friend struct SpectralFreezeProbe;
-
     /** Windows frame `frame` (0 the older, 1 the newer) of the copied frames into the analysis buffer. */
     void windowFrame (int frame) noexcept;
     /** Phases (and for the newer frame, magnitudes) of bins [from, to) of the transformed frame. */

@@ -4,11 +4,8 @@
 #include "tests/rig/blocks/NamedParams.h"
 #include "tests/rig/blocks/TailTypes.h"
 #include "tests/rig/blocks/pitch/PitchMeasure.h"
-#include "tests/rig/blocks/utility/SpectralFreezeProbe.h"
 #include "tests/rig/model/BypassFade.h"
 #include "tests/support/TonePhasor.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
@@ -348,133 +345,121 @@ TEST (Freeze, SwitchedOffInTheRigItFadesOverItsRelease)
     }
 }
 
-// Each frame is built ahead, unit by unit, with a transform of our own: it sounds as the frame built whole at
-// its boundary with JUCE's inverse transform would, to float rounding, through a press and a second one, on
-// both sides of a staggered pair.
-TEST (Freeze, FramesBuiltAheadSoundAsFramesBuiltAtTheBoundary)
-{
-    for (const double rate : { 48000.0, 96000.0 })
-        for (const bool staggered : { false, true })
-        {
-            SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
-            rig::SpectralFreeze engine;
-            engine.prepare (rate, staggered);
-            const int size = rate > 60000.0 ? 16384 : 8192, hop = size / 4, bins = size / 2 + 1;
-            const int order = size == 8192 ? 13 : 14;
-            juce::dsp::FFT fft (order);
-            std::vector<float> window ((size_t) size), frame ((size_t) (2 * size));
-            for (int n = 0; n < size; ++n)
-                window[(size_t) n] = 0.5f - 0.5f * std::cos (6.2831853f * (float) n / (float) size);
 
-            const long long presses[] = { 3LL * size + 777, 3LL * size + 777 + 9LL * hop + 1500 };
-            const long long total = presses[1] + 12LL * hop;
-            std::vector<double> expected ((size_t) (total + size), 0.0);
-            std::vector<float> magnitudes, phases, steps;
-            const auto input = noiseInput();
-            double worst = 0.0, peak = 0.0;
-            for (long long t = 0; t < total; ++t)
-            {
-                if (t == presses[0] || t == presses[1])
-                    engine.capture();
-                const bool wasAnalysing = rig::SpectralFreezeProbe { engine }.isAnalysing();
-                const float y = engine.step (input (t).first);
-                if (wasAnalysing && ! rig::SpectralFreezeProbe { engine }.isAnalysing())
-                {
-                    magnitudes = rig::SpectralFreezeProbe { engine }.magnitudes();
-                    phases = rig::SpectralFreezeProbe { engine }.phases();
-                    steps = rig::SpectralFreezeProbe { engine }.phaseSteps();
-                }
-                if ((t + 1 + (staggered ? hop / 2 : 0)) % hop == 0 && ! magnitudes.empty())
-                {
-                    for (int k = 0; k < bins; ++k)
-                    {
-                        float& p = phases[(size_t) k];
-                        p += steps[(size_t) k];
-                        if (p > 1000.0f || p < -1000.0f)
-                            p = std::remainder (p, 6.2831853f);
-                        frame[(size_t) (2 * k)] = magnitudes[(size_t) k] * std::cos (p);
-                        frame[(size_t) (2 * k + 1)] = magnitudes[(size_t) k] * std::sin (p);
-                    }
-                    fft.performRealOnlyInverseTransform (frame.data());
-                    for (int n = 0; n < size; ++n)
-                        expected[(size_t) (t + 1 + n)] += frame[(size_t) n] * window[(size_t) n] * (2.0f / 3.0f);
-                }
-                worst = std::max (worst, std::abs (y - expected[(size_t) t]));
-                peak = std::max (peak, std::abs (expected[(size_t) t]));
-            }
-            EXPECT_GT (peak, 0.1);
-            EXPECT_LT (worst, 2e-6 * peak);
-        }
+namespace
+{
+struct Partial
+{
+    double hz;
+    float amplitude;
+};
+using Chord = std::vector<Partial>;
+
+float chordAt (const Chord& chord, long long i, double rate)
+{
+    float x = 0.0f;
+    for (const auto& p : chord)
+        x += p.amplitude * (float) std::sin (2.0 * M_PI * p.hz * (double) i / rate);
+    return x;
 }
 
-// A press is analysed in small steps, its transforms staged: the snapshot it hands over holds the magnitudes,
-// phases and peaks' phase advances of JUCE's forward transform of the two frames at the press, to float
-// rounding, and takes over within the first half of the hop after the press, as an analysis in whole
-// transforms did.
-TEST (Freeze, APressAnalysedInStepsMatchesWholeTransforms)
+/** The sine of `hz` in out[start, start + length) as amplitude and phase referred to sample 0, Hann-weighted so
+    that partials a few bins away leak nothing measurable into it. */
+std::complex<double> partialIn (const std::vector<float>& out, long long start, long long length, double hz, double rate)
 {
+    std::complex<double> sum;
+    for (long long n = start; n < start + length; ++n)
+        sum += (double) out[(size_t) n] * (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) (n - start) / (double) length))
+             * std::polar (1.0, -2.0 * M_PI * hz * (double) n / rate);
+    return sum * (2.0 / (0.5 * (double) length)) * std::complex<double> (0.0, 1.0);
+}
+
+/** The largest step from one sample to the next that the chord's sines can take. */
+double steepestStep (const Chord& chord, double rate)
+{
+    double step = 0.0;
+    for (const auto& p : chord)
+        step += 2.0 * M_PI * p.hz / rate * p.amplitude;
+    return step;
+}
+} // namespace
+
+// A held chord comes back as the chord: each partial at its own frequency, level and a steady phase, and nothing
+// else beside them; through a first press and a second one on another chord, at both frame sizes and on both
+// sides of a staggered pair, without a click anywhere. The partials lie between bins and spread over the runs
+// of bins the analysis and the frames are made in, so that a transform step, a run of bins or a phase advance
+// gone wrong breaks a partial or adds what was not played. The second press takes over where a press does.
+TEST (Freeze, AHeldChordComesBackPartialByPartial)
+{
+    const Chord chords[] = { { { 110.3, 0.25f }, { 731.7, 0.15f }, { 3456.2, 0.1f }, { 7321.9, 0.05f }, { 15011.4, 0.02f } },
+                             { { 164.9, 0.2f }, { 1333.3, 0.15f }, { 5123.4, 0.1f }, { 11200.7, 0.04f }, { 19876.5, 0.02f } } };
     for (const double rate : { 48000.0, 96000.0 })
         for (const bool staggered : { false, true })
         {
             SCOPED_TRACE (std::to_string (rate) + (staggered ? " staggered" : ""));
-            rig::SpectralFreeze engine;
-            engine.prepare (rate, staggered);
-            const int size = rate > 60000.0 ? 16384 : 8192, hop = size / 4, bins = size / 2 + 1;
-            const long long press = 3LL * size + 777;
-            const auto input = noiseInput();
-            long long t = 0;
-            for (; t < press; ++t)
-                engine.step (input (t).first);
-            engine.capture();
-            while (rig::SpectralFreezeProbe { engine }.isAnalysing())
-                engine.step (input (t++).first);
+            const int size = rate > 60000.0 ? 16384 : 8192, hop = size / 4;
+            const long long presses[] = { 3LL * size + 777, 3LL * size + 777 + 16LL * hop + 1500 };
+            const long long total = presses[1] + 16LL * hop;
+            // The second chord alone fills both frames of the second press.
+            const auto input = [&] (long long t) { return chordAt (chords[t < presses[1] - size - hop - 64 ? 0 : 1], t, rate); };
 
-            const long long handover = t - 1;
-            const int place = (int) ((handover + (staggered ? hop / 2 : 0)) % hop);
-            EXPECT_LT (handover - press, hop + hop / 2);
-            EXPECT_GE (place, hop / 16);
-            EXPECT_LT (place, hop / 2);
-
-            // Frame 0 ends a hop before the press, frame 1 at it.
-            juce::dsp::FFT fft (size == 8192 ? 13 : 14);
-            std::vector<std::vector<float>> spectra (2, std::vector<float> ((size_t) (2 * size), 0.0f));
-            for (int frame = 0; frame < 2; ++frame)
-            {
-                const long long start = press - size - (1 - frame) * hop;
-                for (int n = 0; n < size; ++n)
-                    spectra[(size_t) frame][(size_t) n] = input (start + n).first
-                                                          * (0.5f - 0.5f * std::cos (6.2831853f * (float) n / (float) size));
-                fft.performRealOnlyForwardTransform (spectra[(size_t) frame].data(), true);
-            }
-            const auto bin = [&] (int frame, int k) {
-                return std::complex<double> (spectra[(size_t) frame][(size_t) (2 * k)], spectra[(size_t) frame][(size_t) (2 * k + 1)]);
-            };
-            const auto wrap = [] (double a) { return std::remainder (a, 2.0 * M_PI); };
-            double loudest = 0.0;
-            for (int k = 0; k < bins; ++k)
-                loudest = std::max (loudest, std::abs (bin (1, k)));
-            ASSERT_GT (loudest, 1.0);
-
-            double magnitudeError = 0.0, phaseError = 0.0, stepError = 0.0;
-            int peaks = 0;
-            for (int k = 0; k < bins; ++k)
-            {
-                const double m = std::abs (bin (1, k));
-                magnitudeError = std::max (magnitudeError, std::abs (rig::SpectralFreezeProbe { engine }.magnitudes()[(size_t) k] - m));
-                phaseError = std::max (phaseError, m * std::abs (wrap (rig::SpectralFreezeProbe { engine }.phases()[(size_t) k] - std::arg (bin (1, k)))));
-                // A peak keeps its own advance, a float that may round a step of its size either way.
-                if (k > 0 && k + 1 < bins && m > 1e-2 * loudest && m > std::abs (bin (1, k - 1)) && m >= std::abs (bin (1, k + 1)))
+            const auto render = [&] (bool pressTwice) {
+                rig::SpectralFreeze engine;
+                engine.prepare (rate, staggered);
+                std::vector<float> out;
+                out.reserve ((size_t) total);
+                for (long long t = 0; t < total; ++t)
                 {
-                    ++peaks;
-                    const double advance = std::arg (bin (1, k)) - std::arg (bin (0, k));
-                    const float step = rig::SpectralFreezeProbe { engine }.phaseSteps()[(size_t) k];
-                    const double ulp = (double) std::nextafter (std::abs (step), 1e9f) - std::abs (step);
-                    stepError = std::max (stepError, m * std::max (0.0, std::abs (wrap (step - advance)) - ulp));
+                    if (t == presses[0] || (pressTwice && t == presses[1]))
+                        engine.capture();
+                    out.push_back (engine.step (input (t)));
                 }
+                return out;
+            };
+            const auto out = render (true);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                SCOPED_TRACE (c == 0 ? "first press" : "second press");
+                // Eight hops from two hops after the press: the snapshot has taken over and its frames fill the
+                // overlap; the next press is further on.
+                const long long from = presses[c] + 6LL * hop, length = 8LL * hop;
+                std::vector<float> expected ((size_t) total, 0.0f);
+                double peak = 0.0, worst = 0.0;
+                for (const auto& p : chords[c])
+                {
+                    SCOPED_TRACE (p.hz);
+                    const auto earlier = partialIn (out, from, length / 2, p.hz, rate);
+                    const auto later = partialIn (out, from + length / 2, length / 2, p.hz, rate);
+                    EXPECT_NEAR (std::abs (earlier), p.amplitude, 2e-3 * p.amplitude);
+                    EXPECT_NEAR (std::abs (later), p.amplitude, 2e-3 * p.amplitude);
+                    // A frequency off by 10 mHz turns the phase by 0.03 radians from one half to the other.
+                    EXPECT_LT (std::abs (std::arg (later / earlier)), 3e-3);
+                    const auto whole = partialIn (out, from, length, p.hz, rate);
+                    for (long long n = from; n < from + length; ++n)
+                        expected[(size_t) n] += (float) std::real (whole * std::polar (1.0, 2.0 * M_PI * p.hz * (double) n / rate - M_PI / 2));
+                }
+                for (long long n = from; n < from + length; ++n)
+                {
+                    peak = std::max (peak, (double) std::abs (expected[(size_t) n]));
+                    worst = std::max (worst, (double) std::abs (out[(size_t) n] - expected[(size_t) n]));
+                }
+                EXPECT_LT (worst, 1e-3 * peak) << "beside the partials";
             }
-            EXPECT_GT (peaks, 2);
-            EXPECT_LT (magnitudeError, 1e-5 * loudest);
-            EXPECT_LT (phaseError, 1e-5 * loudest);
-            EXPECT_LT (stepError, 1e-5 * loudest);
+
+            double steepest = 0.0;
+            for (size_t n = 1; n < out.size(); ++n)
+                steepest = std::max (steepest, (double) std::abs (out[n] - out[n - 1]));
+            EXPECT_LT (steepest, steepestStep (chords[0], rate) + steepestStep (chords[1], rate));
+
+            // Against the same run without the second press: the new snapshot's first frame sounds a hop after the
+            // first hop whose sixteenth the press has not passed, one sample on, as its window starts at 0 (and a few
+            // more, while the window is too small for the two spectra to round apart).
+            const auto once = render (false);
+            const long long placeInHop = (presses[1] + (staggered ? hop / 2 : 0)) % hop;
+            const long long taken = presses[1] - placeInHop + (placeInHop <= hop / 16 ? 0 : hop) + hop + 1;
+            const auto differs = std::mismatch (out.begin(), out.end(), once.begin()).first - out.begin();
+            EXPECT_GE (differs, taken);
+            EXPECT_LT (differs, taken + hop / 16);
         }
 }
