@@ -100,7 +100,7 @@ public:
     int bufferSize() const { return frames.load(); }
     /** Asks the server for `size` frames a cycle; false when it refused. */
     bool requestBufferSize (int size);
-    /** The cycles the graph went on without the client since the last reset, the server's xruns among them
+    /** The holes the graph left in the client's output since the last reset, the server's xruns among them
         (MissedCycles.h). Any thread. */
     int xruns() const { return missedCycles.count(); }
     void resetXruns() { missedCycles.reset(); }

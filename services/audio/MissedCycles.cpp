@@ -23,12 +23,10 @@ void MissedCycles::cycleBegins (std::uint32_t frameTime, std::uint32_t frames) n
     // played again to catch up) left no cycle out.
     if (previous == 0 || (std::int32_t) moved < 0 || moved < 2 * previous)
         return;
-    auto missed = (int) (moved / previous) - 1;
     if (near (lastReportAt.exchange (none, std::memory_order_relaxed), frameTime))
-        --missed; // the server's report of this hole was counted already
-    else
-        lastGapAt.store (frameTime, std::memory_order_relaxed);
-    holes.fetch_add (missed, std::memory_order_relaxed);
+        return; // the server's report of this hole was counted already
+    lastGapAt.store (frameTime, std::memory_order_relaxed);
+    holes.fetch_add (1, std::memory_order_relaxed);
 }
 
 void MissedCycles::serverReportedLate (std::uint32_t now) noexcept

@@ -6,12 +6,14 @@
 namespace services
 {
 /**
-    Counts the cycles a JACK server's graph went on without the program: the holes its output has. The server's
+    Counts the holes in the program's output: the times a JACK server's graph went on without it. The server's
     xrun reports miss most of them on PipeWire's JACK, where a client that was not ready in time is simply left
     out of the cycle, so the client's thread also looks at the server's frame time each cycle: moving by more than
-    the last cycle's frames, it shows the cycles that ran without the client. jackd reports a late client as an
-    xrun as well and shows the same hole in its frame time, so a report and a gap seen within a few cycles of each
-    other are one hole, counted once. Frame times are the server's (jack_nframes_t), compared as they wrap.
+    the last cycle's frames, it shows cycles that ran without the client. However many cycles in a row ran without
+    it, the player hears one hole, as jackd reports one xrun for it and as the setup screen counts dropouts: a stall
+    of a fifth of a second is one dropout, not forty. jackd reports a late client as an xrun as well and shows the
+    same hole in its frame time, so a report and a gap seen within a few cycles of each other are one hole, counted
+    once. Frame times are the server's (jack_nframes_t), compared as they wrap.
 */
 class MissedCycles
 {
@@ -21,7 +23,7 @@ public:
     void cycleBegins (std::uint32_t frameTime, std::uint32_t frames) noexcept;
     /** The server reported an xrun at its frame time `now`. Any thread; lock-free. */
     void serverReportedLate (std::uint32_t now) noexcept;
-    /** The holes counted, in cycles, since the last reset. Any thread. */
+    /** The holes counted since the last reset. Any thread. */
     int count() const noexcept { return holes.load (std::memory_order_relaxed); }
     /** Starts the count again from 0. Any thread. */
     void reset() noexcept { holes.store (0, std::memory_order_relaxed); }

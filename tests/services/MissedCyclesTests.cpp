@@ -20,7 +20,7 @@ struct Event
 Event cycle (std::uint32_t frameTime, std::uint32_t frames = 256) { return { false, frameTime, frames }; }
 Event report (std::uint32_t frameTime) { return { true, frameTime }; }
 
-TEST (MissedCycles, CountsEveryCycleTheGraphWentOnWithoutTheClientAndEachReportedHoleOnce)
+TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
 {
     constexpr auto top = std::numeric_limits<std::uint32_t>::max();
     struct Case
@@ -32,18 +32,19 @@ TEST (MissedCycles, CountsEveryCycleTheGraphWentOnWithoutTheClientAndEachReporte
     const Case cases[] = {
         { "steady cycles", { cycle (0), cycle (256), cycle (512), cycle (768) }, 0 },
         { "one cycle left out", { cycle (0), cycle (256), cycle (768), cycle (1024) }, 1 },
-        { "three cycles left out", { cycle (0), cycle (256), cycle (1280) }, 3 },
-        { "two holes", { cycle (0), cycle (512), cycle (768), cycle (1536) }, 3 },
+        { "three cycles left out in a row: one hole", { cycle (0), cycle (256), cycle (1280) }, 1 },
+        { "a stall of a fifth of a second: one hole", { cycle (0), cycle (256), cycle (9728), cycle (9984) }, 1 },
+        { "two holes", { cycle (0), cycle (512), cycle (768), cycle (1536) }, 2 },
         { "the first cycle after a start", { cycle (90000), cycle (90256) }, 0 },
         { "the quantum grows", { cycle (0), cycle (256), cycle (512, 1024), cycle (1536, 1024) }, 0 },
         { "the quantum shrinks", { cycle (0, 1024), cycle (1024, 256), cycle (1280) }, 0 },
-        { "left out at the shorter quantum", { cycle (0, 1024), cycle (1024, 256), cycle (1792) }, 2 },
+        { "left out at the shorter quantum", { cycle (0, 1024), cycle (1024, 256), cycle (1792) }, 1 },
         { "a cycle played again to catch up", { cycle (0), cycle (256), cycle (256), cycle (512) }, 0 },
         { "a clock started again", { cycle (500000), cycle (500256), cycle (0), cycle (256) }, 0 },
         { "over the frame time's wrap", { cycle (top - 255), cycle (256), cycle (512) }, 1 },
         { "a report alone", { cycle (0), cycle (256), report (300), cycle (512) }, 1 },
-        { "a report, then its gap", { cycle (0), cycle (256), report (600), cycle (1024) }, 2 },
-        { "a gap, then its report", { cycle (0), cycle (256), cycle (1024), report (1100) }, 2 },
+        { "a report, then its gap", { cycle (0), cycle (256), report (600), cycle (1024) }, 1 },
+        { "a gap, then its report", { cycle (0), cycle (256), cycle (1024), report (1100) }, 1 },
         { "a report and a gap far apart", { cycle (0), cycle (256), report (300), cycle (512), cycle (768),
                                             cycle (1024), cycle (1280), cycle (1536), cycle (2048) }, 2 },
         { "two reports of two holes", { cycle (0), cycle (256), report (300), cycle (512), report (40000) }, 2 },
@@ -68,7 +69,7 @@ TEST (MissedCycles, ResetStartsTheCountAgainWithoutForgettingTheCycle)
     services::MissedCycles missed;
     missed.cycleBegins (0, 128);
     missed.cycleBegins (512, 128);
-    ASSERT_EQ (missed.count(), 3);
+    ASSERT_EQ (missed.count(), 1);
     missed.reset();
     EXPECT_EQ (missed.count(), 0);
     missed.cycleBegins (640, 128);
