@@ -113,6 +113,13 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         }
 
         const bool held = playsHeldSettings();
+        if (phase == Phase::fadingIn)
+        {
+            // The incoming preset's blocks hear the input rise with the fade as well: a delay or reverb that took
+            // it in at once would give its abrupt start back as a click in the first repeat, after the fade.
+            auto inputGain = handover;
+            inputGain.rampTo (1.0f, step, buffer.getArrayOfWritePointers(), 2, done, rest);
+        }
         runChunks (*rig.snapshots.playing(), held ? heldGate : rig.gate, held ? heldOutput : rig.output, rig.sampleRate, buffer,
                    done, rest, info);
         handover.rampTo (1.0f, step, buffer.getArrayOfWritePointers(), 2, done, rest);

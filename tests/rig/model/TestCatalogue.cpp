@@ -145,6 +145,45 @@ namespace
         std::array<float, 2> state {};
     };
 
+    /** The dry sound and one repeat of it at half its level 20 ms later (at 48 kHz): a memory longer than a
+        preset change's fade, as a delay pedal has. */
+    class RepeatBlock : public TestBlock
+    {
+    public:
+        using TestBlock::TestBlock;
+        void prepare (double rate, int maxBlock) override
+        {
+            TestBlock::prepare (rate, maxBlock);
+            line.setSize (2, delay);
+            line.clear();
+            pos = 0;
+        }
+
+    protected:
+        void render (juce::AudioBuffer<float>& buffer, int numSamples) override
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto* data = buffer.getWritePointer (ch);
+                auto* held = line.getWritePointer (ch);
+                int p = pos;
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float dry = data[i];
+                    data[i] = dry + 0.5f * held[p];
+                    held[p] = dry;
+                    p = (p + 1) % delay;
+                }
+            }
+            pos = (pos + numSamples) % delay;
+        }
+
+    private:
+        static constexpr int delay = 960;
+        juce::AudioBuffer<float> line;
+        int pos = 0;
+    };
+
     class SelfBypassBlock : public TestBlock
     {
     public:
@@ -227,6 +266,7 @@ const std::vector<rig::BlockType>& rig::BlockRegistry::all()
         auto tail = makeType<EchoBlock> ("test_tail", { param ("mix", 0, 100, 50, "%") });
         tail.tail = true;
         list.push_back (std::move (tail));
+        list.push_back (makeType<RepeatBlock> ("test_repeat", { param ("mix", 0, 100, 50, "%") }));
         auto selfBypass = makeType<SelfBypassBlock> ("test_selfbypass", { param ("mix", 0, 100, 50, "%") });
         selfBypass.selfBypass = true;
         list.push_back (std::move (selfBypass));
