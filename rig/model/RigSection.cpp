@@ -99,6 +99,9 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         if (phase == Phase::silent)
         {
             // A snapshot played out earlier must be freed by the message thread before another takes its place.
+            // No snapshot hears the input while it is silent: whichever plays next takes it in rising with its
+            // fade, or a delay or reverb in it would give the abrupt start back as a click in its first repeat.
+            heardInput.set (0.0f);
             if (! mayTakeOver || ! rig.snapshots.handOver())
             {
                 buffer.clear (done, rest);
@@ -113,6 +116,8 @@ void RigSection::run (const SectionInput& rig, juce::AudioBuffer<float>& buffer,
         }
 
         const bool held = playsHeldSettings();
+        if (heardInput.value() < 1.0f)
+            heardInput.rampTo (1.0f, step, buffer.getArrayOfWritePointers(), 2, done, rest);
         runChunks (*rig.snapshots.playing(), held ? heldGate : rig.gate, held ? heldOutput : rig.output, rig.sampleRate, buffer,
                    done, rest, info);
         handover.rampTo (1.0f, step, buffer.getArrayOfWritePointers(), 2, done, rest);
@@ -151,6 +156,7 @@ std::unique_ptr<RigRuntime> RigSection::settleChange (SnapshotHandover& snapshot
     if (! changeOpen)
         phase = Phase::playing;
     handover.set (1.0f);
+    heardInput.set (1.0f);
     playedSincePrepare = false;
     return replaced;
 }

@@ -104,6 +104,8 @@ private:
     /** Set by `run`, cleared by `settleChange`; under the lock. */
     bool playedSincePrepare = false;
     HandoverGain handover;
+    /** The gain of the input the playing snapshot hears: 0 from a handover's silence, rising with the fade in. */
+    HandoverGain heardInput;
     GateSettings heldGate;
     OutputSettings heldOutput;
 };

@@ -752,9 +752,43 @@ TEST (RigSection, APresetChangeFadesOutAndInInTheSameTimeAtEveryRateAndBufferSiz
 
         const auto quiet = std::count_if (dipStart, dipEnd, [] (float x) { return x < 0.1f; });
         const double msPerSample = 1000.0 / c.rate;
-        // Below -20 dB of the old sound for the last tenth of its fade, and of the new one for a fortieth of it.
-        EXPECT_NEAR ((double) quiet * msPerSample, 10.0 * (0.1 + 0.1 / newLevel), 0.05);
+        // Below -20 dB of the old sound for the last tenth of its fade. The new one rises with the square of its fade,
+        // which its input and its output both follow: below 0.1 until the fade reaches the root of 0.1 / newLevel.
+        EXPECT_NEAR ((double) quiet * msPerSample, 10.0 * (0.1 + std::sqrt (0.1 / newLevel)), 0.05);
         EXPECT_NEAR ((double) (dipEnd - dipStart) * msPerSample, 2.0 * 10.0 * 0.99, 0.1);
+    }
+}
+
+// The next preset's blocks hear the input rise with its fade in: a delay that took in the input at once would give
+// its abrupt start back as a click in the first repeat, long after the fade had hidden it in the dry sound.
+TEST (RigSection, TheRepeatsOfThePresetThatFadesInCarryNoClick)
+{
+    for (const int bufferSize : { 64, 512 })
+    {
+        SCOPED_TRACE (bufferSize);
+        RigHarness h (bufferSize);
+        h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
+        std::vector<float> out;
+        const auto play = [&] (int buffers) {
+            for (int b = 0; b < buffers; ++b)
+            {
+                h.run (bufferSize);
+                out.insert (out.end(), h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + bufferSize);
+            }
+        };
+        play (4);
+        {
+            const rig::Rig::PresetChange change (h.rig);
+            h.rig.clear ("repeats");
+            h.rig.addBlock ({ 0, 0, 0 }, "test_repeat");
+            play (2);
+        }
+        play ((int) (0.1 * 48000.0) / bufferSize + 2);
+
+        ASSERT_NEAR (out.back(), 1.5f, 1.0e-4f) << "the new preset with its repeat plays";
+        // A fade of 10 ms moves a steady input of 1 by about 1/480 a sample; the repeat of a jump moves it by 0.5.
+        const testsupport::LargestStep step (out);
+        EXPECT_LT (step.size, 0.01f) << "at sample " << step.at;
     }
 }
 

@@ -88,11 +88,16 @@ namespace
         }
     };
 
-    /** A pure delay of N samples, so that lanes of different latency can be checked for alignment. */
+    /** A delay of N samples. Heard alone it is a pure latency, so that lanes of different latency can be checked
+        for alignment; heard at `delayedLevel` beside the dry sound at `dryLevel`, it is a repeat that adds no
+        latency, a memory longer than a preset change's fade as a delay pedal has. */
     class DelayBlock : public TestBlock
     {
     public:
-        DelayBlock (const rig::BlockType& t, int samples) : TestBlock (t), delay (samples) {}
+        DelayBlock (const rig::BlockType& t, int samples, float dryLevel = 0.0f, float delayedLevel = 1.0f)
+            : TestBlock (t), delay (samples), dry (dryLevel), delayed (delayedLevel)
+        {
+        }
         void prepare (double rate, int maxBlock) override
         {
             TestBlock::prepare (rate, maxBlock);
@@ -100,7 +105,7 @@ namespace
             line.clear();
             pos = 0;
         }
-        int latencySamples() const override { return delay; }
+        int latencySamples() const override { return dry > 0.0f ? 0 : delay; }
 
     protected:
         void render (juce::AudioBuffer<float>& buffer, int numSamples) override
@@ -112,7 +117,10 @@ namespace
                 int p = pos;
                 for (int i = 0; i < numSamples; ++i)
                 {
-                    std::swap (data[i], held[p]);
+                    const float input = data[i];
+                    // Alone, the delayed sample exactly, whatever the input holds.
+                    data[i] = dry > 0.0f ? dry * input + delayed * held[p] : held[p];
+                    held[p] = input;
                     p = (p + 1) % delay;
                 }
             }
@@ -121,6 +129,7 @@ namespace
 
     private:
         const int delay;
+        const float dry, delayed;
         juce::AudioBuffer<float> line;
         int pos = 0;
     };
@@ -227,6 +236,7 @@ const std::vector<rig::BlockType>& rig::BlockRegistry::all()
         auto tail = makeType<EchoBlock> ("test_tail", { param ("mix", 0, 100, 50, "%") });
         tail.tail = true;
         list.push_back (std::move (tail));
+        list.push_back (makeType<DelayBlock> ("test_repeat", { param ("mix", 0, 100, 50, "%") }, 960, 1.0f, 0.5f));
         auto selfBypass = makeType<SelfBypassBlock> ("test_selfbypass", { param ("mix", 0, 100, 50, "%") });
         selfBypass.selfBypass = true;
         list.push_back (std::move (selfBypass));
