@@ -8,6 +8,7 @@
 #include "services/audio/AlsaDeviceType.h"
 #include "services/settings/AppSettings.h"
 #include "services/audio/FirstStartDevice.h"
+#include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDeviceType.h"
 
 #include <cstdio>
@@ -268,6 +269,11 @@ void TarvolenApp::shutdown()
         mainWindow->clearContentComponent();
     if (processor != nullptr)
         processor->setEditorHost ({});
+    // On disk before the devices are let go, with the processor's state the quit's request saved: a held JACK
+    // server can keep a close waiting (JackClientKeeper.h).
+    if (auto* h = holder())
+        h->saveAudioDeviceState();
+    appProperties.saveIfNeeded();
     session.reset();
     mainWindow.reset(); // its X calls return at once on a display that is gone
     windowFrames.reset();
@@ -275,10 +281,11 @@ void TarvolenApp::shutdown()
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     displayLoss.reset();
     appProperties.saveIfNeeded();
-    if (! loadsEnded)
+    if (! loadsEnded || services::JackClientKeeper::instance().closeWasAbandoned())
     {
         // A load still runs, reading the engine's tables, which the static destructors after this would free
-        // under it: the program ends here, its state saved.
+        // under it, or the JACK library still waits in a client's close, which its own teardown would meet: the
+        // program ends here, its state saved.
         std::cout.flush();
         std::cerr.flush();
         std::fflush (nullptr);

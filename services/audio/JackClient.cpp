@@ -6,8 +6,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <memory>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace services
@@ -49,11 +51,14 @@ JackClient::~JackClient()
 
 bool JackClient::serverGone() const
 {
-    if (toldGone.load())
-        return true;
+    return toldGone.load() || quietFor (silentLimitMs);
+}
+
+bool JackClient::quietFor (juce::uint32 ms) const
+{
     // Before its first cycle the activation's time stands in for the last one.
     const auto last = lastCycleMs.load();
-    return active && last != 0 && (juce::int32) (nowMs() - last) > (juce::int32) silentLimitMs;
+    return active && last != 0 && (juce::int32) (nowMs() - last) > (juce::int32) ms;
 }
 
 // jackd's library thread that told of the shutdown goes on with the dying server's last messages (the removal of
@@ -88,6 +93,19 @@ void JackClient::close()
     if (client != nullptr)
         jack_client_close (std::exchange (client, nullptr));
     active = false;
+}
+
+bool JackClient::closeWithin (int boundMs)
+{
+    if (client == nullptr)
+        return true;
+    auto closed = std::make_shared<juce::WaitableEvent> (true);
+    std::thread ([handle = std::exchange (client, nullptr), closed] {
+        jack_client_close (handle);
+        closed->signal();
+    }).detach();
+    active = false;
+    return closed->wait (boundMs);
 }
 
 bool JackClient::activate()

@@ -36,6 +36,10 @@ namespace services
     - closed: `jack_client_close` has run; the handle is null.
     A live client is closed only as the program lets its JACK type go; a gone one once finished. Message thread,
     except where a member says otherwise.
+
+    A close asks the server, and waits for its answer for as long as it stays held: the program lets go of a client
+    whose server has not run a cycle for a moment without closing it (the server drops a dead process's client), and
+    abandons a close that has not returned within a bound (closeWithin).
 */
 class JackClient
 {
@@ -68,6 +72,14 @@ public:
     bool isFinished() const;
     /** Closes a gone client once it is finished; true once closed (or when it was live: nothing to do). */
     bool closeIfFinished();
+    /** A shutdown callback came: the server ended and said so. Any thread. */
+    bool toldOfShutdown() const { return toldGone.load(); }
+    /** Active, and the server has run no cycle of it for more than `ms`. Any thread. */
+    bool quietFor (juce::uint32 ms) const;
+    /** Closes it on a thread of its own and waits at most `boundMs` for the close to return; false when it has not
+        (the server went quiet meanwhile): the close goes on there, and the library may still call this object, which
+        must then be left to the process's end. */
+    bool closeWithin (int boundMs);
 
     /** Makes it active once; false when the server refused. */
     bool activate();

@@ -11,6 +11,11 @@ namespace
 {
 /** How long a client let go at the end waits for the library to finish with it. */
 constexpr int finishWaitMs = 3000;
+/** How long a server may have run no cycle of the client let go at the end before it counts as held: many of its
+    longest cycles, and far below the player's patience with a quit. */
+constexpr juce::uint32 quietAtQuitMs = 500;
+/** How long the close of a client let go at the end may take before it is abandoned. */
+constexpr int closeBoundMs = 500;
 } // namespace
 
 JackClientKeeper& JackClientKeeper::instance()
@@ -79,12 +84,20 @@ void JackClientKeeper::closeSpare()
     {
         if (isLent (client.get()))
             continue;
-        if (client->serverGone())
+        if (client->toldOfShutdown())
             waitUntil ([&client] { return client->isFinished(); }, finishWaitMs);
-        // A held server would keep the close waiting for ever, and a library still shutting the client down could
-        // be locked by it: the program ends without closing such a client.
-        if (client->serverGone() && ! client->isFinished())
+        // A close waits for the server's answer, for ever while it is held (stopped by a signal, hung), and a library
+        // still shutting the client down could be locked by it: the program ends without closing a client whose
+        // server has not run a cycle for a moment, or one not finished; a close that does not return in time is
+        // abandoned.
+        const bool closable = client->toldOfShutdown() ? client->isFinished() : ! client->quietFor (quietAtQuitMs);
+        if (! closable)
             (void) client.release();
+        else if (! client->closeWithin (closeBoundMs))
+        {
+            closeAbandoned = true;
+            (void) client.release();
+        }
         client.reset();
     }
     clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());

@@ -37,8 +37,13 @@ public:
         as for lend. */
     jack_client_t* reader (const juce::String& name);
     /** Closes every client no device holds, as the program lets its JACK type go (a gone one once finished,
-        waiting a few seconds at most, and left open when it is not by then). */
+        waiting a few seconds at most, and left open when it is not by then). A client whose server has run no cycle
+        of it for a moment is left open, and a close that does not return within half a second is abandoned: a
+        held server would keep it waiting for ever. */
     void closeSpare();
+    /** A close of closeSpare's was abandoned: the library may still be waiting in it, so the process must end
+        without running the library's own teardown (std::_Exit, once everything is saved). */
+    bool closeWasAbandoned() const { return closeAbandoned; }
     /** Closes every client whose server has gone once it is finished; true when none is left open. Called
         before a client is opened, which must wait while this is false: jackd's library, once it knows its server
         gone, deletes every client still allocated when the next one opens (and calls each one's shutdown callback
@@ -58,5 +63,6 @@ private:
 
     std::vector<std::unique_ptr<JackClient>> clients; // every client not yet forgotten, lent or kept
     std::vector<const JackClient*> lent;
+    bool closeAbandoned = false;
 };
 } // namespace services

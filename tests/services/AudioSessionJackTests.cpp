@@ -27,6 +27,7 @@
 #include <functional>
 #include <jack/jack.h>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -664,6 +665,50 @@ TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceI
     EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the output is not connected to the speakers";
 }
+
+// A player can always quit, whatever the server does: the program lets its JACK type go (as the device manager does
+// at the end) within a second with the server running, held a moment before (the close abandoned), held for longer
+// (the client left unclosed) or held past the silence limit. With the server running the client is closed, not left
+// to the process's end. The parameter is how long the server is held before the quit, in ms; -1: never.
+class AudioSessionQuittingOnJack : public AudioSessionOnJack, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (AudioSessionQuittingOnJack, TheJackTypeIsLetGoWithinASecondAndAHealthyServersClientIsClosed)
+{
+    const int heldMs = GetParam();
+    const JackProbe patchbay;
+    session.reset();
+    devices.closeAudioDevice();
+    if (heldMs >= 0)
+        server.pause();
+    // A quit that waits on the held server would hold the test with it: the server runs on after 8 s whatever the
+    // test is doing then.
+    std::atomic<bool> quit { false };
+    std::thread runOn ([&] {
+        for (int waited = 0; waited < 8000 && ! quit.load(); waited += 10)
+            juce::Thread::sleep (10);
+        server.resume();
+    });
+    juce::Thread::sleep (std::max (heldMs, 0));
+    const auto since = juce::Time::getMillisecondCounter();
+    devices.removeAudioDeviceType (devices.getCurrentDeviceTypeObject());
+    const auto tookMs = (int) (juce::Time::getMillisecondCounter() - since);
+    quit.store (true);
+    runOn.join();
+    std::cerr << "let go after " << tookMs << " ms\n";
+    EXPECT_LE (tookMs, 2500) << "the quit waited on the server";
+    if (heldMs < 0)
+    {
+        patchbay.seeTheServerCatchUp();
+        EXPECT_EQ (patchbay.portsMatching ("^Tarvolen").joinIntoString (", "), "") << "the client was left open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldBeforeTheQuit, AudioSessionQuittingOnJack, testing::Values (-1, 200, 1000, 4000),
+                          [] (const testing::TestParamInfo<int>& held) {
+                              return held.param < 0 ? std::string ("never") : "for" + std::to_string (held.param) + "ms";
+                          });
 
 // Closing a client of a running server can lock the JACK library for ever when another program's client comes or
 // goes at that moment: the program keeps the one client it has, through scans and a device let go and made again.
