@@ -7,7 +7,7 @@
 set -euo pipefail
 app=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/jack-app.sh" # await_window, stop_process, make_scratch, tied_to_this_shell
+source "$here/../support/jack-app.sh" # await_window, await_playing, make_scratch, tied_to_this_shell
 command -v jackd >/dev/null || { echo "jackd is not installed: skipped"; exit 77; }
 for tool in Xvfb jack_lsp xwininfo; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -18,7 +18,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" JACK_NO_STAR
 now_ms() { date +%s%3N; }
 
 run_case() { # name, seconds the server is held before the quit
-  local name=$1 held=$2 home="$work/$1" server pid connected="" asked gone=""
+  local name=$1 held=$2 home="$work/$1" server pid asked gone=""
   mkdir -p "$home/.config"
   export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" JACK_DEFAULT_SERVER="tarvolen-held-$$-$name"
   tied_to_this_shell jackd -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/$name.jackd.log" 2>&1 &
@@ -38,12 +38,7 @@ run_case() { # name, seconds the server is held before the quit
   stacks=($pid)
   await_window $pid 60 >/dev/null
   # A first start plays on the server it reaches: its output on the server's playback.
-  for _ in $(seq 300); do
-    connected=$(timeout 5 jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print $1}' || true)
-    [ "$connected" = system:playback_1 ] && break
-    sleep 0.1
-  done
-  [ "$connected" = system:playback_1 ] || { echo "$name: the application is not playing on the server" >&2; exit 1; }
+  await_playing 30 || { echo "$name: the application is not playing on the server" >&2; exit 1; }
   sleep 1
 
   kill -STOP $server

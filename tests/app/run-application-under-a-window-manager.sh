@@ -144,13 +144,7 @@ server_returns() {
     sleep 4
     start_server "$JACK_DEFAULT_SERVER"
     # A minute: the program looks for its server every few seconds, and a loaded machine may slow each look.
-    local back="" until=$((SECONDS + 60))
-    while [ $SECONDS -lt $until ]; do
-      back=$(timeout 10 jack_lsp -c 2>/dev/null | awk '/^Tarvolen:out_1$/ {getline; print $1}' || true)
-      [ "$back" = system:playback_1 ] && break
-      sleep 0.5
-    done
-    [ "$back" = system:playback_1 ] || { echo "$name: the program did not come back to the server within 60 s of its return $i" >&2; exit 1; }
+    await_playing 60 || { echo "$name: the program did not come back to the server within 60 s of its return $i" >&2; exit 1; }
     sleep 2
     now=$(place_of "$window")
     echo "$name: window at $now after the server's return $i (${SECONDS} s)"

@@ -124,3 +124,15 @@ end_scratch() {
   rm -rf "$work"
   exit "$status"
 }
+
+# Waits up to $1 seconds for the program's first output to reach the server's "system:playback_1"; false when it
+# has not by then. Each look is a JACK client of its own: a few a second.
+await_playing() {
+  local until=$((SECONDS + $1)) connected
+  while [ $SECONDS -lt $until ]; do
+    connected=$(timeout 10 jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print $1}' || true)
+    [ "$connected" = system:playback_1 ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
