@@ -146,8 +146,7 @@ void TarvolenApp::initialise (const juce::String&)
     services::AlsaDeviceType::replaceJucesType (h->deviceManager);
     h->channelConfiguration.clear();
     const auto setup = services::startSetup (h->settings->getXmlValue ("audioSetup").get(), services::appSettings());
-    h->deviceManager.initialise (h->getNumInputChannels(), h->getNumOutputChannels(), setup.get(), setup == nullptr,
-                                 services::firstStartDevice (h->deviceManager, setup.get()), nullptr);
+    services::openStartDevice (h->deviceManager, h->getNumInputChannels(), h->getNumOutputChannels(), setup.get());
     // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
     h->getMuteInputValue().setValue (false);
 

@@ -1,15 +1,13 @@
 #include "platform/JackLibraryChoice.h"
 
-#include "platform/JackServerName.h"
+#include "platform/AudioServerSockets.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <link.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform
@@ -22,45 +20,10 @@ constexpr const char* restartedMark = "TARVOLEN_JACK_LIBRARY_CHOSEN";
 constexpr const char* pipeWireJackFolders[] = { TARVOLEN_PIPEWIRE_JACK_FOLDER, "/usr/lib64/pipewire-0.3/jack",
                                                 "/usr/lib/pipewire-0.3/jack" };
 
-std::string environment (const char* name, const std::string& otherwise = {})
+std::string environment (const char* name)
 {
     const char* value = std::getenv (name);
-    return value != nullptr && *value != '\0' ? value : otherwise;
-}
-
-/** Whether a server listens on the local socket `path`: a connection is taken and let go at once. */
-bool answers (const std::string& path)
-{
-    sockaddr_un address {};
-    if (path.empty() || path.size() >= sizeof (address.sun_path))
-        return false;
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
-    const bool connected = ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-    ::close (fd);
-    return connected;
-}
-
-/** jackd's request socket for the server a JACK client would reach. */
-std::string jackdSocket()
-{
-    const auto server = jackServerName();
-    const auto user = std::getenv ("JACK_PROMISCUOUS_SERVER") != nullptr ? std::string() : std::to_string (::getuid()) + "_";
-    return "/dev/shm/jack_" + server + "_" + user + "0";
-}
-
-/** The socket a PipeWire client would reach, as libpipewire finds it. */
-std::string pipeWireSocket()
-{
-    const auto remote = environment ("PIPEWIRE_REMOTE", "pipewire-0");
-    if (remote.front() == '/')
-        return remote;
-    const auto folder = environment ("PIPEWIRE_RUNTIME_DIR",
-                                     environment ("XDG_RUNTIME_DIR", "/run/user/" + std::to_string (::getuid())));
-    return folder + "/" + remote;
+    return value != nullptr ? value : std::string();
 }
 
 std::string installedPipeWireJackFolder()
@@ -105,8 +68,7 @@ void reachRunningJack (char* argv[])
     if (std::getenv (restartedMark) != nullptr)
         return;
     const auto folder = installedPipeWireJackFolder();
-    if (folder.empty() || loadedJackFolder() == resolved (folder) || answers (jackdSocket())
-        || ! answers (pipeWireSocket()))
+    if (folder.empty() || loadedJackFolder() == resolved (folder) || jackdAnswers() || ! pipeWireAnswers())
         return;
 
     const auto libraryPath = environment ("LD_LIBRARY_PATH");

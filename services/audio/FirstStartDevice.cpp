@@ -7,6 +7,11 @@
 
 namespace services
 {
+namespace
+{
+constexpr double capturesRate = 48000.0;
+} // namespace
+
 juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::XmlElement* savedSetup)
 {
     if (savedSetup != nullptr)
@@ -42,5 +47,18 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
     setup->setAttribute ("audioDeviceInChans", inputs.toString (2));
     setup->setAttribute ("audioDeviceOutChans", outputs.toString (2));
     return setup;
+}
+
+void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* setup)
+{
+    manager.initialise (inputs, outputs, setup, setup == nullptr, firstStartDevice (manager, setup), nullptr);
+    auto* device = manager.getCurrentAudioDevice();
+    if (setup != nullptr || device == nullptr || device->getCurrentSampleRate() == capturesRate
+        || ! device->getAvailableSampleRates().contains (capturesRate))
+        return;
+    // Asked of the open device, so that the interface and channels JUCE chose for the first start stay.
+    auto chosen = manager.getAudioDeviceSetup();
+    chosen.sampleRate = capturesRate;
+    manager.setAudioDeviceSetup (chosen, true);
 }
 } // namespace services

@@ -19,4 +19,10 @@ juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::Xm
     player never played included; the saved setup as it is when nothing was confirmed; nullptr when there is neither.
     A start that cannot open it opens nothing in its place: the session looks for it. */
 std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup, const juce::PropertiesFile& settings);
+
+/** Opens on `manager` the device a start opens, with `inputs` and `outputs` channels: `setup` (startSetup's) at its
+    own rate, or, on a first start (no setup), firstStartDevice's at 48 kHz when it offers that rate: the captures'
+    own, played without conversion, and a sound server's usual graph rate. JUCE alone would take the lowest rate from
+    44.1 kHz up. Message thread. */
+void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* setup);
 } // namespace services

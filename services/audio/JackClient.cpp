@@ -1,11 +1,13 @@
 #include "services/audio/JackClient.h"
 
+#include "platform/AudioServerSockets.h"
 #include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -20,10 +22,22 @@ juce::uint32 nowMs()
 {
     return juce::Time::getMillisecondCounter();
 }
+
+/** Whether the server the loaded library reaches answers on its socket. While a server is away the session looks
+    for it four times a second, and PipeWire's library sets up (and tears down) a whole context for every client it
+    fails to open: several percent of a core for as long as the server stays away. A socket that refuses a
+    connection costs nothing. PipeWire's library names itself in its version. */
+bool serverAnswers()
+{
+    static const bool pipeWiresLibrary = std::strstr (jack_get_version_string(), "PipeWire") != nullptr;
+    return pipeWiresLibrary ? platform::pipeWireAnswers() : platform::jackdAnswers();
+}
 } // namespace
 
 std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
 {
+    if (! serverAnswers())
+        return nullptr;
     auto* opened = jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
     if (opened == nullptr)
         return nullptr;

@@ -293,6 +293,45 @@ TEST (AudioSession, AStartOpensTheInterfaceConfirmedLastOrNothingInItsPlace)
     }
 }
 
+TEST (AudioSession, AFirstStartRunsAt48kHzWhereOfferedAndALaterStartAtItsConfirmedRate)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Array<double> offered;
+        double confirmedEarlier; // 0: a first start
+        double expected;
+    };
+    for (const auto& c : { Case { "first start, 48 kHz offered", { 44100.0, 48000.0, 96000.0 }, 0.0, 48000.0 },
+                           Case { "first start, no 48 kHz: JUCE's choice", { 44100.0, 96000.0 }, 0.0, 44100.0 },
+                           Case { "later start confirmed at 44.1 kHz", { 44100.0, 48000.0, 96000.0 }, 44100.0, 44100.0 },
+                           Case { "later start confirmed at 96 kHz", { 44100.0, 48000.0, 96000.0 }, 96000.0, 96000.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        FakeAudioWorld world;
+        world.sampleRates = c.offered;
+        SessionHarness h (world);
+        if (c.confirmedEarlier > 0.0)
+        {
+            h.openSaved ("Desk");
+            h.startSession();
+            h.session->apply (h.setupFor ("Desk", 0, 0, c.confirmedEarlier), false);
+            h.confirmOnSetupScreen();
+            h.session.reset();
+            h.devices.closeAudioDevice();
+        }
+
+        const auto setup = services::startSetup (nullptr, h.settings);
+        services::openStartDevice (h.devices, 2, 2, setup.get());
+        h.startSession();
+        h.confirmOnSetupScreen();
+
+        ASSERT_EQ (h.currentName(), "Desk") << "the first start's interface was not kept";
+        EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), c.expected);
+        EXPECT_EQ (h.settings.getDoubleValue (keys::audioRate), c.expected) << "Play confirmed another rate";
+    }
+}
+
 TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
 {
     struct Case

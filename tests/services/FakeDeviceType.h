@@ -19,6 +19,7 @@ struct FakeAudioWorld
     juce::StringArray inputs { "Desk", "Spare" };
     juce::StringArray busy;
     int defaultOutput = 0, defaultInput = 0;
+    juce::Array<double> sampleRates { 44100.0, 48000.0, 96000.0 };
     int inputLatency = 32, outputLatency = 64;
     int xruns = 0; // the dropouts every device reports so far; -1: they report none
     std::map<juce::String, int> openAttempts; // by output name
@@ -53,7 +54,7 @@ public:
 
     juce::StringArray getOutputChannelNames() override { return outputNames; }
     juce::StringArray getInputChannelNames() override { return inputNames; }
-    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0, 96000.0 }; }
+    juce::Array<double> getAvailableSampleRates() override { return world.sampleRates; }
     juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256 }; }
     int getDefaultBufferSize() override { return 128; }
 
@@ -101,7 +102,7 @@ private:
     const juce::StringArray inputNames, outputNames;
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::BigInteger activeInputs, activeOutputs;
-    double sampleRate = 48000.0;
+    double sampleRate = 0.0; // as a real device's before its first open
     int bufferSize = 128;
     bool opened = false;
 };

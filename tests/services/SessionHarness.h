@@ -80,7 +80,7 @@ struct SessionHarness
         devices.closeAudioDevice();
     }
 
-    /** Opens a device as the holder does at start, from its saved state naming `name`; JUCE falls back to the
+    /** Opens a device as the holder does at start, from its saved state naming `name` at 48 kHz; JUCE falls back to the
         type's default device when that one fails to open. */
     void openSaved (const juce::String& name)
     {
@@ -88,6 +88,7 @@ struct SessionHarness
         state.setAttribute ("deviceType", world.typeName);
         state.setAttribute ("audioOutputDeviceName", name);
         state.setAttribute ("audioInputDeviceName", name);
+        state.setAttribute ("audioDeviceRate", 48000.0);
         devices.initialise (2, 2, &state, true);
     }
 
