@@ -377,10 +377,14 @@ void AudioSession::letDeadDeviceGoAndScan (juce::AudioIODeviceType& type)
 
 void AudioSession::lookForInterface()
 {
-    // Only while the setup screen waits, nothing runs and no confirmed interface is awaited (tryReconnect
-    // waits for that one).
-    if (! setupRequested || lost.load() || signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
+    // Only while the setup screen waits and no confirmed interface is awaited (tryReconnect waits for that one).
+    if (! setupRequested || lost.load())
         return;
+    if (signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
+    {
+        takeLateCapture();
+        return;
+    }
 
     // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
     // resamples and sums), then the current type; another type that lists an interface now (a JACK server started
@@ -429,6 +433,40 @@ void AudioSession::lookForInterface()
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
         deviceManager.setAudioDeviceSetup (setup, false);
     }
+    noteIfShortOfCapture (*found);
+    evaluate();
+}
+
+void AudioSession::noteIfShortOfCapture (const juce::AudioIODeviceType& type)
+{
+    // A sound server coming up lists a card's sink a moment before its source (PipeWire's, the more so when the
+    // machine is loaded): an interface opened in that moment has no inputs of its own.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    const bool shortOfCapture = type.hasSeparateInputsAndOutputs() && device != nullptr
+                             && (setup.inputDeviceName != setup.outputDeviceName || device->getInputChannelNames().isEmpty());
+    openedShortOfCapture = shortOfCapture ? signatureOf (device) : juce::String();
+}
+
+void AudioSession::takeLateCapture()
+{
+    // Only the device the look opened, before the player chose or played anything: theirs stands as it is.
+    auto* type = deviceType();
+    if (openedShortOfCapture.isEmpty() || openedShortOfCapture != signatureOf (deviceManager.getCurrentAudioDevice())
+        || chosenSignature.isNotEmpty() || readConfirmedSignature().isNotEmpty() || playerChoosing.load()
+        || type == nullptr || ! reconnectDue (millisecondsNow()))
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    type->scanForDevices();
+    if (! type->getDeviceNames (true).contains (setup.outputDeviceName))
+        return;
+    // The manager would reopen a device of the same names in place, with the channels it found when it was made:
+    // it goes, and a new one is made.
+    deviceManager.closeAudioDevice();
+    setup.inputDeviceName = setup.outputDeviceName;
+    setup.useDefaultInputChannels = true;
+    deviceManager.setAudioDeviceSetup (setup, false);
+    noteIfShortOfCapture (*type);
     evaluate();
 }
 

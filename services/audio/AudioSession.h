@@ -219,13 +219,22 @@ private:
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
     DropoutHistory dropouts;                   // of the running device since it started
     juce::String lastSeenSignature;            // the signature last evaluated
+    juce::String openedShortOfCapture;         // signature of the device lookForInterface opened short of its
+                                               // own capture (noteIfShortOfCapture); empty otherwise
 
     void setSetupRequested (bool requested);
     /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
     void evaluate();
     /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
-        interface yet): scans the types and opens the default interface of one that lists any, at most every 1500 ms. */
+        interface yet): scans the types and opens the default interface of one that lists any, at most every 1500 ms;
+        while the interface it opened runs short of its own capture, takeLateCapture. */
     void lookForInterface();
+    /** The interface lookForInterface opened before its capture was listed, still unplayed and unchosen: once its
+        type lists that capture, the device is made again with it, at most every 1500 ms. */
+    void takeLateCapture();
+    /** Notes the device just opened on `type` as short of its own capture when it has no inputs or takes them from
+        another interface than its output's. */
+    void noteIfShortOfCapture (const juce::AudioIODeviceType& type);
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
     /** Lets a current device of `type` that is no longer open go, then scans `type`. */
     void letDeadDeviceGoAndScan (juce::AudioIODeviceType& type);

@@ -400,6 +400,54 @@ TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnothe
     EXPECT_NE (h.session->runningDevice(), nullptr);
 }
 
+TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAgainWithItOnceItDoes)
+{
+    struct Case
+    {
+        const char* name;
+        bool captureListed; // the capture is listed by name while its channels do not answer yet
+    };
+    for (const auto& c : { Case { "capture not listed yet", false }, Case { "capture listed, its channels not yet", true } })
+    {
+        SCOPED_TRACE (c.name);
+        SessionHarness h (worldOfOne ("JACK", "Desk"));
+        h.openSaved ("Desk");
+        h.startSession();
+        services::AudioSessionProbe probe { *h.session };
+        const auto look = [&] {
+            probe.forgetLastReconnect();
+            h.session->timerCallback();
+        };
+        h.serverStops ("Desk");
+        look();
+
+        // The server is back with the interface's playback and without its capture: the device made now has no
+        // inputs, and it is the one to play until the capture answers, not made again at every look.
+        h.world.outputs.add ("Desk");
+        if (c.captureListed)
+            h.world.inputs.add ("Desk");
+        h.world.inputChannels["Desk"] = {};
+        look();
+        auto* early = h.devices.getCurrentAudioDevice();
+        ASSERT_NE (early, nullptr);
+        ASSERT_TRUE (early->getInputChannelNames().isEmpty());
+        look();
+        look();
+        EXPECT_EQ (h.devices.getCurrentAudioDevice(), early);
+
+        h.world.inputs.addIfNotAlreadyThere ("Desk");
+        h.world.inputChannels.erase ("Desk");
+        look();
+        auto* device = h.session->runningDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (services::AudioSession::signatureOf (device), h.signatureOf ("Desk"));
+        EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b1);
+        EXPECT_TRUE (device->isPlaying());
+        EXPECT_TRUE (h.session->isSetupRequested());
+        EXPECT_TRUE (h.road.outputCut) << "silent until Play";
+    }
+}
+
 TEST (AudioSession, AJackServerIsOfferedBesideAnotherTypeAndChosenLikeAnyInterface)
 {
     auto jack = worldOfOne ("JACK", "system");
