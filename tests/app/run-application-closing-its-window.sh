@@ -55,11 +55,22 @@ run_case() { # name, how (close or term)
   for _ in $(seq 600); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
   [ -s "$work/$name.display" ] || { echo "$name: Xvfb gave no display" >&2; exit 1; }
   export DISPLAY=":$(head -1 "$work/$name.display")"
-  twm -f "$work/twmrc" > >(grep -v --line-buffered 'font for charset .* is lacking' >"$work/$name.twm.log") 2>&1 &
-  pids+=($!)
   # The window manager's atoms exist before the program reads them: a program that finds no WM_DELETE_WINDOW offers
-  # no close to the window manager, as on a desktop whose manager started after it.
-  for _ in $(seq 200); do xlsatoms -name WM_DELETE_WINDOW 2>/dev/null | grep -q WM_DELETE_WINDOW && break; sleep 0.05; done
+  # no close to the window manager, as on a desktop whose manager started after it. A twm that could not open the
+  # fresh display (seen once beside other X servers starting) is started again.
+  local wm
+  for _ in 1 2 3; do
+    twm -f "$work/twmrc" > >(grep -v --line-buffered 'font for charset .* is lacking' >>"$work/$name.twm.log") 2>&1 &
+    wm=$!
+    for _ in $(seq 200); do
+      xlsatoms -name WM_DELETE_WINDOW 2>/dev/null | grep -q WM_DELETE_WINDOW && break
+      kill -0 $wm 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 $wm 2>/dev/null && break
+    sleep 0.2
+  done
+  pids+=($wm)
 
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" "$app" >"$work/$name.log" 2>&1 &
   pid=$!
