@@ -37,8 +37,12 @@ bool answers (const std::string& path)
 
 bool jackdAnswers()
 {
-    const auto user = std::getenv ("JACK_PROMISCUOUS_SERVER") != nullptr ? std::string() : std::to_string (::getuid()) + "_";
-    return answers ("/dev/shm/jack_" + jackServerName() + "_" + user + "0");
+    // jackd2 names its request socket after the server and the user; jackd1 (still packaged) keeps it in a folder
+    // per user and server.
+    const auto uid = std::to_string (::getuid());
+    const auto user = std::getenv ("JACK_PROMISCUOUS_SERVER") != nullptr ? std::string() : uid + "_";
+    return answers ("/dev/shm/jack_" + jackServerName() + "_" + user + "0")
+        || answers ("/dev/shm/jack-" + uid + "/" + jackServerName() + "/jack_0");
 }
 
 bool pipeWireAnswers()

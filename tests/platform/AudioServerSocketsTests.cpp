@@ -84,7 +84,12 @@ TEST (AudioServerSockets, AServerAnswersWhileItListensAndNotOnceOnlyItsSocketFil
         std::string path;
         bool (*answers)();
     };
-    for (const auto& c : { Case { "jackd", "/dev/shm/jack_" + unique + "_" + std::to_string (::getuid()) + "_0", platform::jackdAnswers },
+    const auto uid = std::to_string (::getuid());
+    const auto jackd1Folder = "/dev/shm/jack-" + uid + "/" + unique;
+    ::mkdir (("/dev/shm/jack-" + uid).c_str(), 0700);
+    ASSERT_TRUE (::mkdir (jackd1Folder.c_str(), 0700) == 0 || errno == EEXIST);
+    for (const auto& c : { Case { "jackd2", "/dev/shm/jack_" + unique + "_" + uid + "_0", platform::jackdAnswers },
+                           Case { "jackd1", jackd1Folder + "/jack_0", platform::jackdAnswers },
                            Case { "PipeWire", folder + "/tarvolen-remote", platform::pipeWireAnswers } })
     {
         SCOPED_TRACE (c.name);
@@ -96,5 +101,7 @@ TEST (AudioServerSockets, AServerAnswersWhileItListensAndNotOnceOnlyItsSocketFil
         EXPECT_FALSE (c.answers()) << "a stopped server's socket file answered";
     }
     ::rmdir (folder.c_str());
+    ::rmdir (jackd1Folder.c_str());
+    ::rmdir (("/dev/shm/jack-" + uid).c_str());
 }
 } // namespace
