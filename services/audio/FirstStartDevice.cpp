@@ -10,6 +10,8 @@ namespace services
 namespace
 {
 constexpr double capturesRate = 48000.0;
+/** The setup screen's middle buffer size, which a player who never chose one is given (about 3 ms at 48 kHz). */
+constexpr int firstStartBuffer = 128;
 } // namespace
 
 juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::XmlElement* savedSetup)
@@ -53,12 +55,17 @@ void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs
 {
     manager.initialise (inputs, outputs, setup, setup == nullptr, firstStartDevice (manager, setup), nullptr);
     auto* device = manager.getCurrentAudioDevice();
-    if (setup != nullptr || device == nullptr || device->getCurrentSampleRate() == capturesRate
-        || ! device->getAvailableSampleRates().contains (capturesRate))
+    if (setup != nullptr || device == nullptr)
         return;
     // Asked of the open device, so that the interface and channels JUCE chose for the first start stay.
     auto chosen = manager.getAudioDeviceSetup();
-    chosen.sampleRate = capturesRate;
-    manager.setAudioDeviceSetup (chosen, true);
+    if (device->getAvailableSampleRates().contains (capturesRate))
+        chosen.sampleRate = capturesRate;
+    // A JACK server's buffer size is the server's own setting, which the player set there; an ALSA device's default
+    // (512 on a sound server's route) is none the setup screen offers.
+    if (device->getTypeName() != JackDevice::typeName && device->getAvailableBufferSizes().contains (firstStartBuffer))
+        chosen.bufferSize = firstStartBuffer;
+    if (chosen.sampleRate != device->getCurrentSampleRate() || chosen.bufferSize != device->getCurrentBufferSizeSamples())
+        manager.setAudioDeviceSetup (chosen, true);
 }
 } // namespace services

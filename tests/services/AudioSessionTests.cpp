@@ -293,7 +293,7 @@ TEST (AudioSession, AStartOpensTheInterfaceConfirmedLastOrNothingInItsPlace)
     }
 }
 
-TEST (AudioSession, AFirstStartRunsAt48kHzWhereOfferedAndALaterStartAtItsConfirmedRate)
+TEST (AudioSession, AFirstStartRunsAt48kHzAnd128SamplesWhereOfferedAndALaterStartAtItsConfirmedSetup)
 {
     struct Case
     {
@@ -301,21 +301,25 @@ TEST (AudioSession, AFirstStartRunsAt48kHzWhereOfferedAndALaterStartAtItsConfirm
         juce::Array<double> offered;
         double confirmedEarlier; // 0: a first start
         double expected;
+        int expectedBuffer;
     };
-    for (const auto& c : { Case { "first start, 48 kHz offered", { 44100.0, 48000.0, 96000.0 }, 0.0, 48000.0 },
-                           Case { "first start, no 48 kHz: JUCE's choice", { 44100.0, 96000.0 }, 0.0, 44100.0 },
-                           Case { "later start confirmed at 44.1 kHz", { 44100.0, 48000.0, 96000.0 }, 44100.0, 44100.0 },
-                           Case { "later start confirmed at 96 kHz", { 44100.0, 48000.0, 96000.0 }, 96000.0, 96000.0 } })
+    // The device's own default buffer is 512, as ALSA's through a sound server, and it offers 512 too.
+    for (const auto& c : { Case { "first start, 48 kHz offered", { 44100.0, 48000.0, 96000.0 }, 0.0, 48000.0, 128 },
+                           Case { "first start, no 48 kHz: JUCE's choice", { 44100.0, 96000.0 }, 0.0, 44100.0, 128 },
+                           Case { "later start confirmed at 44.1 kHz", { 44100.0, 48000.0, 96000.0 }, 44100.0, 44100.0, 256 },
+                           Case { "later start confirmed at 96 kHz", { 44100.0, 48000.0, 96000.0 }, 96000.0, 96000.0, 256 } })
     {
         SCOPED_TRACE (c.name);
         FakeAudioWorld world;
         world.sampleRates = c.offered;
+        world.bufferSizes = { 64, 128, 256, 512 };
+        world.defaultBufferSize = 512;
         SessionHarness h (world);
         if (c.confirmedEarlier > 0.0)
         {
             h.openSaved ("Desk");
             h.startSession();
-            h.session->apply (h.setupFor ("Desk", 0, 0, c.confirmedEarlier), false);
+            h.session->apply (h.setupFor ("Desk", 0, 0, c.confirmedEarlier, 256), false);
             h.confirmOnSetupScreen();
             h.session.reset();
             h.devices.closeAudioDevice();
@@ -328,7 +332,9 @@ TEST (AudioSession, AFirstStartRunsAt48kHzWhereOfferedAndALaterStartAtItsConfirm
 
         ASSERT_EQ (h.currentName(), "Desk") << "the first start's interface was not kept";
         EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), c.expected);
+        EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), c.expectedBuffer);
         EXPECT_EQ (h.settings.getDoubleValue (keys::audioRate), c.expected) << "Play confirmed another rate";
+        EXPECT_EQ (h.settings.getIntValue (keys::audioBuffer), c.expectedBuffer) << "Play confirmed another buffer size";
     }
 }
 

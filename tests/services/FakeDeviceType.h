@@ -20,6 +20,8 @@ struct FakeAudioWorld
     juce::StringArray busy;
     int defaultOutput = 0, defaultInput = 0;
     juce::Array<double> sampleRates { 44100.0, 48000.0, 96000.0 };
+    juce::Array<int> bufferSizes { 64, 128, 256 };
+    int defaultBufferSize = 128;
     int inputLatency = 32, outputLatency = 64;
     int xruns = 0; // the dropouts every device reports so far; -1: they report none
     std::map<juce::String, int> openAttempts; // by output name
@@ -55,8 +57,8 @@ public:
     juce::StringArray getOutputChannelNames() override { return outputNames; }
     juce::StringArray getInputChannelNames() override { return inputNames; }
     juce::Array<double> getAvailableSampleRates() override { return world.sampleRates; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 64, 128, 256 }; }
-    int getDefaultBufferSize() override { return 128; }
+    juce::Array<int> getAvailableBufferSizes() override { return world.bufferSizes; }
+    int getDefaultBufferSize() override { return world.defaultBufferSize; }
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int buffer) override
     {
