@@ -428,7 +428,8 @@ TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAga
         look();
 
         // The server is back with the interface's playback and without its capture: the device made now has no
-        // inputs, and it is the one to play until the capture answers, not made again at every look.
+        // inputs, and it is the one to play until the capture answers. It is not made again at every tick, only
+        // once the 1.5 s between attempts have passed, and never while its capture is not even listed.
         h.world.outputs.add ("Desk");
         if (c.captureListed)
             h.world.inputs.add ("Desk");
@@ -437,9 +438,13 @@ TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAga
         auto* early = h.devices.getCurrentAudioDevice();
         ASSERT_NE (early, nullptr);
         ASSERT_TRUE (early->getInputChannelNames().isEmpty());
-        look();
-        look();
+        h.session->timerCallback();
         EXPECT_EQ (h.devices.getCurrentAudioDevice(), early);
+        if (! c.captureListed)
+        {
+            look();
+            EXPECT_EQ (h.devices.getCurrentAudioDevice(), early);
+        }
 
         h.world.inputs.addIfNotAlreadyThere ("Desk");
         h.world.inputChannels.erase ("Desk");
