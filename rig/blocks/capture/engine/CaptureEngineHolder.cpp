@@ -64,6 +64,11 @@ void CaptureEngineHolder::GainRamp::apply (float* samples, int count)
 }
 
 //==============================================================================
+CaptureEngineHolder::Engine::Engine (std::unique_ptr<nam::DSP> capture, const ModelInfo& captureInfo)
+    : model (std::move (capture)), info (captureInfo)
+{
+}
+
 CaptureEngineHolder::Engine::~Engine() = default;
 
 void CaptureEngineHolder::Engine::run (float* samples, int count)
@@ -76,16 +81,20 @@ void CaptureEngineHolder::Engine::run (float* samples, int count)
     std::copy (out, out + count, samples);
 }
 
+void CaptureEngineHolder::Engine::takeShortfalls (::dsp::ShortfallLog& log)
+{
+    if (resampler != nullptr)
+        log.add (resampler->TakeShortfalls());
+}
+
 CaptureEngineHolder::CaptureEngineHolder() = default;
 CaptureEngineHolder::~CaptureEngineHolder() = default;
 
 std::unique_ptr<CaptureEngineHolder::Engine> CaptureEngineHolder::buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info,
                                                                    double hostRate, int maxBlock)
 {
-    auto engine = std::make_unique<Engine>();
-    engine->info = info;
-    engine->model = std::move (model);
-    rebuildEngine (*engine, hostRate, maxBlock);
+    auto engine = std::make_unique<Engine> (std::move (model), info);
+    engine->rebuildFor (hostRate, maxBlock);
     return engine;
 }
 
@@ -95,41 +104,40 @@ std::unique_ptr<CaptureEngineHolder::Engine> CaptureEngineHolder::Loading::build
     return CaptureEngineHolder::buildEngine (std::move (model), info, holder.hostSampleRate, holder.maxBlockSize);
 }
 
-void CaptureEngineHolder::rebuildEngine (Engine& engine, double hostRate, int maxBlock)
+void CaptureEngineHolder::Engine::rebuildFor (double newHostRate, int newMaxBlock)
 {
-    maxBlock = std::max (maxBlock, 1);
+    newMaxBlock = std::max (newMaxBlock, 1);
     // Whatever the engine was built for before is gone until this build is complete.
-    engine.hostRate = 0.0;
-    engine.innerProcess = nullptr;
-    engine.resampler.reset();
-    engine.latency = 0;
+    hostRate = 0.0;
+    innerProcess = nullptr;
+    resampler.reset();
+    latencySamples = 0;
 
-    auto& model = *engine.model;
-    const double modelRate = engine.info.expectedSampleRate > 0.0 ? engine.info.expectedSampleRate : hostRate;
-    if (std::abs (modelRate - hostRate) > sameRateTolerance && ! model.SupportsArbitrarySampleRate())
+    const double modelRate = info.expectedSampleRate > 0.0 ? info.expectedSampleRate : newHostRate;
+    if (std::abs (modelRate - newHostRate) > sameRateTolerance && ! model->SupportsArbitrarySampleRate())
     {
-        const double largestChunk = std::ceil (maxBlock * modelRate / hostRate) + modelBlockMargin;
+        const double largestChunk = std::ceil (newMaxBlock * modelRate / newHostRate) + modelBlockMargin;
         if (! (largestChunk <= std::numeric_limits<int>::max()))
             throw std::runtime_error ("Unsupported model sample rate: " + std::to_string (modelRate));
-        model.Reset (modelRate, (int) largestChunk);
+        model->Reset (modelRate, (int) largestChunk);
 
-        auto resampler = std::make_unique<Resampler> (modelRate);
-        resampler->Reset (hostRate, maxBlock);
-        engine.latency = measureResamplerLatency (modelRate, hostRate, maxBlock);
-        engine.resampler = std::move (resampler);
-        engine.innerProcess = [rawModel = &model] (float** in, float** out, int count) {
+        auto newResampler = std::make_unique<Resampler> (modelRate);
+        newResampler->Reset (newHostRate, newMaxBlock);
+        latencySamples = measureResamplerLatency (modelRate, newHostRate, newMaxBlock);
+        resampler = std::move (newResampler);
+        innerProcess = [rawModel = model.get()] (float** in, float** out, int count) {
             if (count > 0)
                 rawModel->process (in, out, count);
         };
     }
     else
     {
-        model.Reset (hostRate, maxBlock);
+        model->Reset (newHostRate, newMaxBlock);
     }
 
-    engine.output.assign ((size_t) maxBlock, 0.0f);
-    engine.hostRate = hostRate;
-    engine.maxBlock = maxBlock;
+    output.assign ((size_t) newMaxBlock, 0.0f);
+    hostRate = newHostRate;
+    maxBlock = newMaxBlock;
 }
 
 int CaptureEngineHolder::measureResamplerLatency (double innerRate, double hostRate, int maxBlock)
@@ -226,8 +234,7 @@ void CaptureEngineHolder::render (float* samples, int count)
         }
     }
 
-    if (active->resampler != nullptr)
-        shortfallLog.add (active->resampler->TakeShortfalls());
+    active->takeShortfalls (shortfallLog);
 }
 
 double CaptureEngineHolder::calibrationDb (const Settings& given, const ModelInfo& info)
@@ -248,7 +255,7 @@ void CaptureEngineHolder::aimGains (bool snap)
         uncalibrated.store (false, std::memory_order_relaxed);
         return;
     }
-    const auto& info = active->info;
+    const auto& info = active->modelInfo();
     // Two values that each pass alone can add up to more than any real capture needs: then neither applies.
     const bool calibrated = calibrationWithinBound (settings, info);
     uncalibrated.store (! calibrated, std::memory_order_relaxed);
@@ -347,12 +354,12 @@ void CaptureEngineHolder::prepareFor (double hostRate, int maxBlock)
     if (active != nullptr && ! active->isMadeFor (hostSampleRate, maxBlockSize))
         stale = std::move (active);
     silentUntilHandOver = stale != nullptr;
-    latencySamples.store (active != nullptr ? active->latency : 0, std::memory_order_release);
+    latencySamples.store (active != nullptr ? active->latency() : 0, std::memory_order_release);
 }
 
 void CaptureEngineHolder::handOver (std::unique_ptr<Engine> engine)
 {
-    latencySamples.store (engine != nullptr ? engine->latency : 0, std::memory_order_release);
+    latencySamples.store (engine != nullptr ? engine->latency() : 0, std::memory_order_release);
     std::unique_ptr<Engine> displaced;
     std::array<std::unique_ptr<Engine>, 2> finished;
     {
@@ -373,7 +380,7 @@ std::optional<juce::String> CaptureEngineHolder::rebuildStaleEngine()
     const auto failure = engineFailure ([&] {
         try
         {
-            rebuildEngine (*stale, hostSampleRate, maxBlockSize);
+            stale->rebuildFor (hostSampleRate, maxBlockSize);
         }
         catch (const nam::LoadStopped&)
         {

@@ -82,25 +82,41 @@ public:
     /** Whether that sum stays within `calibrationBoundDb`, so the capture plays calibrated. */
     static bool calibrationWithinBound (const Settings& settings, const ModelInfo& info);
 
-    /** One model prepared for one host rate and largest block. Members go in reverse order: the
-        buffers first, then the resampler, then the model it calls. */
-    struct Engine
+    /** One model prepared for one host rate and largest block. */
+    class Engine
     {
+    public:
+        /** Holds `model`, built for no format yet: `rebuildFor` builds it. */
+        Engine (std::unique_ptr<nam::DSP> model, const ModelInfo& info);
         ~Engine();
+
+        /** Builds the engine again around its own model for this rate and block size. Throws std::exception when
+            the resampler cannot be set up, and then holds its model, built for no format, to be built again later. */
+        void rebuildFor (double hostRate, int maxBlock);
         /** Runs `count` samples (at most the largest block) through the model in place. */
         void run (float* samples, int count);
+        /** Adds the resampler's warnings since the last call to `log`; nothing for a model run at the host rate. */
+        void takeShortfalls (::dsp::ShortfallLog& log);
 
+        bool isMadeFor (double rate, int block) const noexcept { return rate == hostRate && block == maxBlock; }
+        const ModelInfo& modelInfo() const noexcept { return info; }
+        /** The samples the resampler delays the capture by: 0 for a model run at the host rate. */
+        int latency() const noexcept { return latencySamples; }
+        bool isResampled() const noexcept { return resampler != nullptr; }
+        /** The most samples one call of `run` takes. */
+        int largestBlock() const noexcept { return (int) output.size(); }
+
+    private:
+        // Members go in reverse order: the buffers first, then the resampler, then the model it calls.
         std::unique_ptr<nam::DSP> model;
         std::unique_ptr<Resampler> resampler;
         ModelInfo info;
         std::vector<float> output;
-        int latency = 0;
+        int latencySamples = 0;
         Resampler::InnerProcess innerProcess;
         /** The host format the engine was built for. */
         double hostRate = 0.0;
         int maxBlock = 0;
-
-        bool isMadeFor (double rate, int block) const noexcept { return rate == hostRate && block == maxBlock; }
     };
 
     /**
@@ -151,9 +167,6 @@ public:
     /** A ready engine for this rate and block size. Throws std::exception when the resampler cannot be set up. */
     static std::unique_ptr<Engine> buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info, double hostRate,
                                                 int maxBlock);
-    /** Builds the engine again around its own model for this rate and block size; throws as buildEngine does and
-        then leaves the engine holding its model, to be built again later. */
-    static void rebuildEngine (Engine& engine, double hostRate, int maxBlock);
     /** The resampler's delay in host samples: where an impulse comes out of a pass-through container. */
     static int measureResamplerLatency (double innerRate, double hostRate, int maxBlock);
 

@@ -111,12 +111,12 @@ TEST (CaptureEngineHolder, ResamplesOnlyWhenTheModelRateDiffersFromTheHost)
         auto model = std::make_unique<FakeCapture> (1, 1, c.modelRate);
         const auto* raw = model.get();
         const auto engine = rig::CaptureEngineHolder::buildEngine (std::move (model), infoWithRate (c.modelRate), c.hostRate, 256);
-        EXPECT_EQ (engine->resampler != nullptr, c.resampled);
+        EXPECT_EQ (engine->isResampled(), c.resampled);
         EXPECT_EQ (raw->resetRate, c.expectedResetRate);
         EXPECT_EQ (raw->GetMaxBufferSize(), c.expectedMaxBuffer);
-        EXPECT_EQ ((int) engine->output.size(), 256);
-        EXPECT_EQ (engine->latency > 0, c.resampled);
-        EXPECT_EQ (engine->latency, impulseArrival ([&] (float* x, int n) { engine->run (x, n); }, c.hostRate, 256))
+        EXPECT_EQ (engine->largestBlock(), 256);
+        EXPECT_EQ (engine->latency() > 0, c.resampled);
+        EXPECT_EQ (engine->latency(), impulseArrival ([&] (float* x, int n) { engine->run (x, n); }, c.hostRate, 256))
             << "the model is the identity: the delay is the resampler's";
     }
 }
@@ -130,8 +130,8 @@ TEST (CaptureEngineHolder, ModelThatRunsAtAnyRateIsNotResampled)
     };
     rig::CaptureEngineHolder holder;
     const auto engine = rig::CaptureEngineHolder::buildEngine (std::make_unique<AnyRate> (1, 1, 44100.0), infoWithRate (44100.0), 48000.0, 128);
-    EXPECT_EQ (engine->resampler, nullptr);
-    EXPECT_EQ (engine->latency, 0);
+    EXPECT_FALSE (engine->isResampled());
+    EXPECT_EQ (engine->latency(), 0);
 }
 
 TEST (CaptureEngineHolder, CalibratesAndNormalisesTheGains)
