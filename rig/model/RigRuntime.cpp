@@ -313,9 +313,9 @@ void RigRuntime::splitLanes (Path& path, juce::AudioBuffer<float>& buffer, int n
 
 void RigRuntime::mergeLanes (Path& path, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    if (path.delayA.delay > 0)
+    if (path.delayA.delaySamples() > 0)
         path.delayA.process (buffer, numSamples);
-    if (path.delayB.delay > 0)
+    if (path.delayB.delaySamples() > 0)
         path.delayB.process (laneB, numSamples);
 
     const auto& settings = *path.mix;

@@ -25,11 +25,9 @@ namespace rig
 struct RigRuntime : RigShape
 {
     /** Delays one lane so that both lanes of a region meet in time. */
-    struct LaneDelay
+    class LaneDelay
     {
-        std::array<FracDelay, 2> rings;
-        int delay = 0;
-
+    public:
         /** Sizes each ring to the smallest power of two above `blockSize + delaySamples`; one slot for no delay. */
         void setup (int delaySamples, int blockSize);
         /** Delays the first `numSamples` samples of both channels in place. */
@@ -37,6 +35,14 @@ struct RigRuntime : RigShape
         /** Goes on with what `playing` holds when it delays as much: a lane delay started empty would gap its lane
             for as long as it delays. Copies into its own rings, so it allocates nothing. */
         void continueFrom (const LaneDelay& playing) noexcept;
+        /** How far the lane is delayed, in samples: 0 for none. */
+        int delaySamples() const noexcept { return delay; }
+        /** The length of each channel's ring, the memory the delay holds. */
+        int ringSize() const noexcept { return rings[0].size(); }
+
+    private:
+        std::array<FracDelay, 2> rings;
+        int delay = 0;
     };
 
     /** A block taken out of the grid, still fading out in its old cell (lane 0 or 1, slot). */

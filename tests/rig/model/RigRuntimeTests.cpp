@@ -67,8 +67,8 @@ TEST (RigRebuild, PathLatencyAlignsTheLanesOfTheRegion)
         const auto& path = rt.path (0);
         EXPECT_EQ (path.start, c.start);
         EXPECT_EQ (path.end, c.end);
-        EXPECT_EQ (path.delayA.delay, c.delayA);
-        EXPECT_EQ (path.delayB.delay, c.delayB);
+        EXPECT_EQ (path.delayA.delaySamples(), c.delayA);
+        EXPECT_EQ (path.delayB.delaySamples(), c.delayB);
         EXPECT_EQ (path.latency, c.latency);
         EXPECT_EQ (rig.latencySamples(), c.latency);
         // Run order: per slot, lane A then lane B.
@@ -92,14 +92,13 @@ TEST (RigRebuild, LaneDelayRingIsThePowerOfTwoAboveBlockAndDelay)
         SCOPED_TRACE (testing::Message() << c.blockSize << " + " << c.delay);
         rig::RigRuntime::LaneDelay lane;
         lane.setup (c.delay, c.blockSize);
-        for (const auto& ring : lane.rings)
-            EXPECT_EQ (ring.size(), c.ring);
-        EXPECT_EQ (lane.delay, std::max (c.delay, 0));
+        EXPECT_EQ (lane.ringSize(), c.ring);
+        EXPECT_EQ (lane.delaySamples(), std::max (c.delay, 0));
     }
     rig::RigRuntime::LaneDelay lane;
     lane.setup (100, 512);
     lane.setup (0, 512);
-    EXPECT_EQ (lane.rings[0].size(), 1);
+    EXPECT_EQ (lane.ringSize(), 1);
 }
 
 TEST (RigRebuild, ResolvesFootswitchAndPedalAssignmentsToExistingParameters)
