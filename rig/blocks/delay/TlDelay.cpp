@@ -20,7 +20,7 @@ namespace
 } // namespace
 
 //==============================================================================
-void DelayVoice::reset()
+void TlDelay::DelayVoice::reset()
 {
     ring.clear();
     for (auto* filter : { &toneLowPass, &toneHighPass, &lowCut, &headBump, &tapeShelf })
@@ -32,13 +32,13 @@ void DelayVoice::reset()
     crossfade = 1.0f;
 }
 
-void DelayVoice::jumpTo (double delay)
+void TlDelay::DelayVoice::jumpTo (double delay)
 {
     current = target = tapeDelay = delay;
     crossfade = 1.0f;
 }
 
-void DelayVoice::retarget (double delay)
+void TlDelay::DelayVoice::retarget (double delay)
 {
     if (tapeMode)
         target = delay;
@@ -49,7 +49,7 @@ void DelayVoice::retarget (double delay)
     }
 }
 
-float DelayVoice::read (double modulation)
+float TlDelay::DelayVoice::read (double modulation)
 {
     if (tapeMode)
     {

@@ -13,30 +13,6 @@ namespace rig
 /** Beats per "sync" choice: free time (unused), 1/4, dotted 1/8, 1/8, 1/8 triplet, 1/16. */
 inline constexpr std::array<double, 6> syncBeats { 0.0, 1.0, 0.75, 0.5, 1.0 / 3.0, 0.25 };
 
-/** One channel's delay memory, read head and repeat-path state. */
-struct DelayVoice
-{
-    FracDelay ring;
-    Biquad toneLowPass, toneHighPass, lowCut, headBump, tapeShelf;
-    float shaperState = 0.0f;
-    std::array<FracDelay, 4> smear;
-    double glideStep = 0.0;     // tape head's per-sample glide factor (0.22 s time constant)
-    float crossfadeStep = 0.0f; // per-sample progress of a 45 ms crossfade
-    double current = 24000.0, target = 24000.0, tapeDelay = 24000.0;
-    float crossfade = 1.0f;
-    bool tapeMode = false;
-    float dynamicsEnvelope = 0.0f;
-
-    /** Clears the signal memory; the read-head delays and filter coefficients stay. */
-    void reset();
-    /** Moves the read head towards `delay` samples: a glide in tape mode, else a 45 ms crossfade. */
-    void retarget (double delay);
-    /** Jumps the read head to `delay` samples. */
-    void jumpTo (double delay);
-    /** One sample from the read head, `modulation` samples further back. */
-    float read (double modulation);
-};
-
 /**
     The base of the six delays: two voices, the repeat filters, saturation and smear, the modulation
     phases, the smoothed mix and the delay time from "time", "sync" and the tempo. Parameters are read by
@@ -52,6 +28,30 @@ public:
     void reset() override;
 
 protected:
+    /** One channel's delay memory, read head and repeat-path state. */
+    struct DelayVoice
+    {
+        FracDelay ring;
+        Biquad toneLowPass, toneHighPass, lowCut, headBump, tapeShelf;
+        float shaperState = 0.0f;
+        std::array<FracDelay, 4> smear;
+        double glideStep = 0.0;     // tape head's per-sample glide factor (0.22 s time constant)
+        float crossfadeStep = 0.0f; // per-sample progress of a 45 ms crossfade
+        double current = 24000.0, target = 24000.0, tapeDelay = 24000.0;
+        float crossfade = 1.0f;
+        bool tapeMode = false;
+        float dynamicsEnvelope = 0.0f;
+
+        /** Clears the signal memory; the read-head delays and filter coefficients stay. */
+        void reset();
+        /** Moves the read head towards `delay` samples: a glide in tape mode, else a 45 ms crossfade. */
+        void retarget (double delay);
+        /** Jumps the read head to `delay` samples. */
+        void jumpTo (double delay);
+        /** One sample from the read head, `modulation` samples further back. */
+        float read (double modulation);
+    };
+
     virtual bool isTape() const { return false; }
     virtual double maxSeconds() const { return 2.6; }
     virtual void machinePrepare() {}

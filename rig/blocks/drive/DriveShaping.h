@@ -71,10 +71,10 @@ inline float levelLaw (float knob) noexcept
     turned down it only takes highs away, as a treble-cut pot does. The split's state is the caller's, one
     per channel.
 */
-struct TiltTone
+class TiltTone
 {
-    float lowGain = 1.0f, highGain = 1.0f;
-
+public:
+    /** `t` from -1 (treble cut) to 1 (thin lows, lifted highs); 0 passes the signal unchanged. */
     void setTilt (float t) noexcept
     {
         lowGain = t >= 0.0f ? 1.0f - 0.6f * t : 1.0f;
@@ -86,5 +86,8 @@ struct TiltTone
         const float low = split.lowPass (u);
         return low * lowGain + (u - low) * highGain;
     }
+
+private:
+    float lowGain = 1.0f, highGain = 1.0f;
 };
 } // namespace rig

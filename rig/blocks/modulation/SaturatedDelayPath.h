@@ -13,11 +13,9 @@ namespace rig
     One channel of the vibe and the stereo chorus: a short ring read at a moving delay, the read softly
     saturated and darkened by two low-passes, as a bucket-brigade line would colour it.
 */
-struct SaturatedDelayPath
+class SaturatedDelayPath
 {
-    FracDelay ring;
-    Biquad firstLowPass, secondLowPass;
-
+public:
     /** Sizes the ring for 50 ms at this rate and designs both low-passes at Q 0.6. */
     void prepare (double sampleRate, double firstCornerHz, double secondCornerHz)
     {
@@ -43,5 +41,9 @@ struct SaturatedDelayPath
         ring.write (x);
         return secondLowPass.process (firstLowPass.process (1.25f * fastmath::tanh (0.8f * delayed)));
     }
+
+private:
+    FracDelay ring;
+    Biquad firstLowPass, secondLowPass;
 };
 } // namespace rig

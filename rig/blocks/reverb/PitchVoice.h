@@ -31,10 +31,9 @@ private:
 };
 
 /** One side's shimmer: the first interval alone, or with the second, each at 0.6. */
-struct ShimmerPair
+class ShimmerPair
 {
-    PitchVoice first, second;
-
+public:
     float process (float x, bool bothIntervals) noexcept
     {
         if (! bothIntervals)
@@ -53,5 +52,11 @@ struct ShimmerPair
         first.reset();
         second.reset();
     }
+
+    /** The frequency ratio of interval `index` (0 the first, 1 the second) to the input. */
+    void setRatio (int index, double ratio) noexcept { (index == 0 ? first : second).setRatio (ratio); }
+
+private:
+    PitchVoice first, second;
 };
 } // namespace rig

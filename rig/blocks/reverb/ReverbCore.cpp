@@ -239,16 +239,16 @@ void ReverbCore::applySettings() noexcept
 
     if (s.shimmerOn)
     {
-        const auto retune = [this] (float shift, float& lastShift, PitchVoice ShimmerPair::*voice) {
+        const auto retune = [this] (float shift, float& lastShift, int interval) {
             if (shift == lastShift)
                 return;
             const double ratio = std::pow (2.0, shift / 12.0);
             for (auto* voices : { &inputVoicesLeft, &inputVoicesRight, &regenerationVoicesLeft, &regenerationVoicesRight })
-                (voices->*voice).setRatio (ratio);
+                voices->setRatio (interval, ratio);
             lastShift = shift;
         };
-        retune (s.shift1, lastShift1, &ShimmerPair::first);
-        retune (s.shift2, lastShift2, &ShimmerPair::second);
+        retune (s.shift1, lastShift1, 0);
+        retune (s.shift2, lastShift2, 1);
     }
 
     const float mix = clamp01 (s.mix);
