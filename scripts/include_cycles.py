@@ -4,7 +4,7 @@ of its own); pair X reaches pair Y when a file of X includes Y.h. Exits 1 when t
 it as a test. Usage: include_cycles.py [tree root]."""
 import os, re, sys, collections
 root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
-dirs = ['nam','rig','app','ui','platform','tests','bench']
+dirs = ['nam','rig','services','app','ui','platform','tests','bench']
 files = []
 for d in dirs:
     for dp, dn, fn in os.walk(os.path.join(root, d)):
