@@ -69,7 +69,13 @@ struct SavedJackStart
     }
 
     const juce::String interface;
-    FakeAudioWorld desktop { "Desktop route", true, { "default" }, { "default" } };
+    FakeAudioWorld desktop = [] {
+        FakeAudioWorld world;
+        world.typeName = "Desktop route";
+        world.outputs = { "default" };
+        world.inputs = { "default" };
+        return world;
+    }();
     juce::AudioDeviceManager devices;
     FakeRoad road;
     juce::TemporaryFile settingsFile { ".settings" };

@@ -82,7 +82,9 @@ TEST (Lfo, RandomShapeWalksContinuouslyAcrossTheWrap)
         {
             const double v = lfo.next (Lfo::smoothRandom);
             if (n == 0)
+            {
                 EXPECT_EQ (v, (double) (float) segmentStart);
+            }
             largestStep = std::max (largestStep, std::abs (v - last));
             last = v;
         }

@@ -486,7 +486,9 @@ bool cutAfterTwoMilliseconds()
     firstAsked.compare_exchange_strong (expected, ticksNow());
     if (ticksNow() - firstAsked.load() >= std::chrono::duration_cast<ReadClock::duration> (std::chrono::milliseconds (2)).count()
         && stopFrom.exchange (ticksNow()) == 0)
+    {
         EXPECT_EQ (::truncate (fileToCut.getFullPathName().toRawUTF8(), (off_t) fileToCut.getSize() / 2), 0);
+    }
     return false;
 }
 
@@ -533,8 +535,10 @@ TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
         EXPECT_LT (ended - started, std::chrono::seconds (2));
         EXPECT_LE (resident.kilobytes(), programKilobytes);
         if (c.expected == ResponseRefusal::stopped)
+        {
             EXPECT_LT (ended.time_since_epoch().count() - stopFrom.load(),
                        std::chrono::duration_cast<ReadClock::duration> (std::chrono::seconds (1)).count());
+        }
     }
 }
 

@@ -162,8 +162,8 @@ TEST (AudioSetupScreen, ListsNameChannelsAndInterfaces)
     EXPECT_EQ (setup::outputLabels (3), juce::StringArray (ui::tr ("Saidas") + " 1/2", ui::tr ("Saida") + " 3"));
     EXPECT_TRUE (setup::outputLabels (0).isEmpty());
 
-    EXPECT_EQ (setup::choiceLabel ({ "Desk", "Desk", true }), "Desk");
-    EXPECT_EQ (setup::choiceLabel ({ "HDMI", "Mic", false }), "HDMI + Mic (" + ui::tr ("nao recomendado") + ")");
+    EXPECT_EQ (setup::choiceLabel ({ "Desk", "Desk", true, {} }), "Desk");
+    EXPECT_EQ (setup::choiceLabel ({ "HDMI", "Mic", false, {} }), "HDMI + Mic (" + ui::tr ("nao recomendado") + ")");
 }
 
 // The guitar input ("In 1" on "Desk") is kept by its name where the new interface has it; otherwise the guitar
