@@ -77,7 +77,14 @@ run_case() { # name, how (close or term)
   pids+=($pid)
   stacks=($pid)
   window=$(await_window $pid 60 2>"$work/$name.await.log") || { cat "$work/$name.await.log" >&2; exit 1; }
-  ls -l "/proc/$pid/fd" 2>/dev/null | grep -q large.nam || { echo "$name: no capture loading as the window shows" >&2; exit 1; }
+  # The close comes while a capture file is open for reading. On a loaded machine the window may show before the first
+  # load has opened its file, and between two files both load threads may be building models with no file open.
+  local loading=""
+  for _ in $(seq 500); do
+    ls -l "/proc/$pid/fd" 2>/dev/null | grep -q large.nam && { loading=1; break; }
+    sleep 0.01
+  done
+  [ -n "$loading" ] || { echo "$name: no capture file open within 5 s of the window showing" >&2; exit 1; }
   xdotool mousemove --sync 800 500 >/dev/null 2>&1 || true
   # The close is asked for once the key is in the X server (xdotool's own start is no part of it), as a click on the
   # title bar's button is.
