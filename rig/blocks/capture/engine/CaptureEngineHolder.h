@@ -107,7 +107,7 @@ public:
         int largestBlock() const noexcept { return (int) output.size(); }
 
     private:
-        // Members go in reverse order: the buffers first, then the resampler, then the model it calls.
+        // Destroyed in reverse order: the buffers first, then the resampler, then the model it calls.
         std::unique_ptr<nam::DSP> model;
         std::unique_ptr<Resampler> resampler;
         ModelInfo info;
