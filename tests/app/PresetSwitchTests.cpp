@@ -474,13 +474,16 @@ struct PresetSwitch : testing_support::UserFolderTest
 // each way a player asks for one: while the new files load the old preset plays on at its level, then one fades
 // into the other. The output dips more than 20 dB for no more than 30 ms at each switch and steps from sample to
 // sample no more than the presets themselves do (a cut would step by up to the whole tone); no buffer is the dry
-// tone, none is more than 1 dB above the louder preset, and each preset is heard at its own level once its files
-// are in; the quick steps end on the last preset asked for.
+// tone, none is more than 1.5 dB above the louder preset's steady level, and each preset is heard at its own level
+// once its files are in; the quick steps end on the last preset asked for.
 TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNoBurstAndNoDryTone)
 {
     const float steady[2] = { steadyPeak (0), steadyPeak (1) };
     ASSERT_GT (decibels (steady[0]) - decibels (steady[1]), 4.0f) << "the two presets must be told apart by level";
-    const float limit = std::max (steady[0], steady[1]) * std::pow (10.0f, 1.0f / 20.0f);
+    // The tone starting afresh through the louder preset's capture and room overshoots that preset's steady level as
+    // the 0.1 s room fills, 55 to 100 ms after the handover: by 0.6 to 1.0 dB over 48 switches, the input rising with
+    // the fade. Both presets heard at once is caught by the silent sample between them, a jump by the step limit.
+    const float limit = std::max (steady[0], steady[1]) * std::pow (10.0f, 1.5f / 20.0f);
     const float dipLevel = std::min (steady[0], steady[1]) * 0.1f;
     // A fade adds to the tone's own steps at most its slope times the level, a 480th of the level a sample at
     // 48 kHz; half as much again covers where the samples fall on the tone and a capture starting afresh. A cut
