@@ -350,8 +350,8 @@ void AudioSession::tryReconnect()
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = out;
     setup.inputDeviceName = in;
-    setup.sampleRate = settings.getDoubleValue (keys::audioRate, 48000.0);
-    setup.bufferSize = settings.getIntValue (keys::audioBuffer, 128);
+    setup.sampleRate = settings.getDoubleValue (keys::audioRate, keys::defaultAudioRate);
+    setup.bufferSize = settings.getIntValue (keys::audioBuffer, keys::defaultAudioBuffer);
     setup.inputChannels = exactBits (settings.getIntValue (keys::audioInputChannel, 0), 1);
     setup.useDefaultInputChannels = false;
     setup.outputChannels = exactBits (2 * settings.getIntValue (keys::audioOutputPair, 0), 2);

@@ -7,13 +7,6 @@
 
 namespace services
 {
-namespace
-{
-constexpr double capturesRate = 48000.0;
-/** The setup screen's middle buffer size, which a player who never chose one is given (about 3 ms at 48 kHz). */
-constexpr int firstStartBuffer = 128;
-} // namespace
-
 juce::String firstStartDevice (juce::AudioDeviceManager& manager, const juce::XmlElement* savedSetup)
 {
     if (savedSetup != nullptr)
@@ -44,8 +37,8 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
     setup->setAttribute ("deviceType", AudioSession::typeOf (confirmed));
     setup->setAttribute ("audioOutputDeviceName", settings.getValue (keys::audioOut));
     setup->setAttribute ("audioInputDeviceName", settings.getValue (keys::audioIn));
-    setup->setAttribute ("audioDeviceRate", settings.getDoubleValue (keys::audioRate, 48000.0));
-    setup->setAttribute ("audioDeviceBufferSize", settings.getIntValue (keys::audioBuffer, 128));
+    setup->setAttribute ("audioDeviceRate", settings.getDoubleValue (keys::audioRate, keys::defaultAudioRate));
+    setup->setAttribute ("audioDeviceBufferSize", settings.getIntValue (keys::audioBuffer, keys::defaultAudioBuffer));
     setup->setAttribute ("audioDeviceInChans", inputs.toString (2));
     setup->setAttribute ("audioDeviceOutChans", outputs.toString (2));
     return setup;
@@ -59,12 +52,12 @@ void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs
         return;
     // Asked of the open device, so that the interface and channels JUCE chose for the first start stay.
     auto chosen = manager.getAudioDeviceSetup();
-    if (device->getAvailableSampleRates().contains (capturesRate))
-        chosen.sampleRate = capturesRate;
+    if (device->getAvailableSampleRates().contains (settingKeys::defaultAudioRate))
+        chosen.sampleRate = settingKeys::defaultAudioRate;
     // A JACK server's buffer size is the server's own setting, which the player set there; an ALSA device's default
     // (512 on a sound server's route) is none the setup screen offers.
-    if (device->getTypeName() != JackDevice::typeName && device->getAvailableBufferSizes().contains (firstStartBuffer))
-        chosen.bufferSize = firstStartBuffer;
+    if (device->getTypeName() != JackDevice::typeName && device->getAvailableBufferSizes().contains (settingKeys::defaultAudioBuffer))
+        chosen.bufferSize = settingKeys::defaultAudioBuffer;
     if (chosen.sampleRate != device->getCurrentSampleRate() || chosen.bufferSize != device->getCurrentBufferSizeSamples())
         manager.setAudioDeviceSetup (chosen, true);
 }

@@ -10,6 +10,10 @@ inline constexpr const char* audioOut = "audio.out";                // text, out
 inline constexpr const char* audioIn = "audio.in";                  // text, input device name
 inline constexpr const char* audioRate = "audio.rate";              // number, Hz (48000)
 inline constexpr const char* audioBuffer = "audio.buffer";          // integer, samples (128)
+/** The rate and buffer size a player who never chose them gets: the captures' own rate, played without conversion,
+    and the setup screen's middle size (about 3 ms at 48 kHz). */
+inline constexpr double defaultAudioRate = 48000.0;
+inline constexpr int defaultAudioBuffer = 128;
 inline constexpr const char* audioInputChannel = "audio.inCh";      // integer (0)
 inline constexpr const char* audioOutputPair = "audio.outPair";     // integer (0)
 inline constexpr const char* signalLoss = "signalLoss";             // "ring" (default) or "cut"
