@@ -160,6 +160,7 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
     {
         const juce::SpinLock::ScopedLockType lock (callbackLock);
         callback = newCallback;
+        rendered.setSize (std::max (activeOutputs.countNumberOfSetBits(), 1), std::max (startedBuffer.load(), 1), false, false, true);
     }
     if (old != nullptr)
         old->audioDeviceStopped();
@@ -227,7 +228,7 @@ int JackDevice::getOutputLatencyInSamples()
 void JackDevice::process (jack_nframes_t frames) noexcept
 {
     const juce::SpinLock::ScopedTryLockType lock (callbackLock);
-    if (! lock.isLocked() || callback == nullptr || (int) frames != startedBuffer.load()
+    if (! lock.isLocked() || callback == nullptr || (int) frames != startedBuffer.load() || (int) frames > rendered.getNumSamples()
         || client->sampleRate() != startedRate.load())
     {
         client->silenceOutputs (frames);
@@ -236,13 +237,21 @@ void JackDevice::process (jack_nframes_t frames) noexcept
     int ins = 0, outs = 0;
     for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
         inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (client->inputPort (i), frames));
-    for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
-        outputBuffers[(size_t) outs++] = static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames));
-    // The client's other ports (channels not chosen, or an earlier interface's beyond this one's) stay silent.
-    for (int i = 0; i < client->outputPortCount(); ++i)
-        if (! activeOutputs[i])
-            juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames)),
-                                                (int) frames);
+    for (int i = activeOutputs.findNextSetBit (0); i >= 0 && outs < rendered.getNumChannels(); i = activeOutputs.findNextSetBit (i + 1))
+    {
+        outputBuffers[(size_t) outs] = rendered.getWritePointer (outs);
+        ++outs;
+    }
     callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), ins, outputBuffers.data(), outs, (int) frames, {});
+    // Each port written once, whole: the active ones with the cycle rendered, the client's other ports (channels not
+    // chosen, or an earlier interface's beyond this one's) with silence.
+    for (int i = 0, rendering = 0; i < client->outputPortCount(); ++i)
+    {
+        auto* port = static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames));
+        if (activeOutputs[i] && rendering < outs)
+            juce::FloatVectorOperations::copy (port, rendered.getReadPointer (rendering++), (int) frames);
+        else
+            juce::FloatVectorOperations::clear (port, (int) frames);
+    }
 }
 } // namespace services

@@ -91,6 +91,10 @@ private:
     double listedRate = 0.0; // the server's figures when the device was made, for a device never opened
     int listedBuffer = 0;
     std::vector<float*> inputBuffers, outputBuffers; // sized at opening: the client's thread only fills them
+    // What the callback renders, copied to the output ports once it has returned: a server that reads a port while
+    // its client is late (jackd's asynchronous mode) takes the last whole cycle from it, never the input the callback
+    // copies to its outputs before it works on them in place, nor a cycle half done. Sized as the callback starts.
+    juce::AudioBuffer<float> rendered;
     juce::BigInteger activeInputs, activeOutputs; // written under callbackLock, read by the client's thread under it
     bool deviceOpen = false;
     std::atomic<bool> interfaceGone { false };  // a port of the interface is no longer listed by the server

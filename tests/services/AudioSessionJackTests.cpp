@@ -615,6 +615,45 @@ TEST_F (AudioSessionOnJack, ADeviceLetGoInTheMiddleOfACycleLetsTheCycleEndFirst)
     EXPECT_TRUE (patchbay.portsMatching ("^Tarvolen:").contains ("Tarvolen:out_1")) << "the client went with the device";
 }
 
+// A server that reads the program's output ports while the program is late (jackd's asynchronous mode) takes the
+// last whole cycle from them: never what the callback writes into its outputs before it has finished with them,
+// which a processor starts with a copy of the input (the dry guitar, louder than the rig).
+TEST_F (AudioSessionOnJack, TheOutputPortsHoldOnlyWholeCyclesWhileTheCallbackRenders)
+{
+    auto* device = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    struct MarkingCallback : juce::AudioIODeviceCallback
+    {
+        explicit MarkingCallback (jack_port_t* outputPort) : port (outputPort) {}
+        // Each cycle fills its outputs with its own number, and reads the port as a server would mid-cycle.
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int frames, const juce::AudioIODeviceCallbackContext&) override
+        {
+            const auto portHolds = [&] { return static_cast<const float*> (jack_port_get_buffer (port, (jack_nframes_t) frames))[0]; };
+            const int cycle = cycles.load();
+            const bool wholeBefore = cycle == 0 || portHolds() == (float) cycle;
+            for (int c = 0; c < numOutputs; ++c)
+                juce::FloatVectorOperations::fill (outputs[c], (float) (cycle + 1), frames);
+            if (! wholeBefore || portHolds() == (float) (cycle + 1))
+                ++halfDone;
+            cycles.store (cycle + 1);
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        jack_port_t* const port;
+        std::atomic<int> cycles { 0 }, halfDone { 0 };
+    } marking (services::JackDeviceProbe { *device }.client().outputPort (0));
+
+    ASSERT_TRUE (device->getActiveOutputChannels()[0]);
+    device->stop();
+    device->start (&marking);
+    const bool ran = pumpUntil ([&] { return marking.cycles.load() >= 50; }, 10000);
+    device->stop();
+    EXPECT_TRUE (ran) << "the callback ran " << marking.cycles.load() << " cycles";
+    EXPECT_EQ (marking.halfDone.load(), 0) << "a port held a cycle not yet rendered, or not the last whole one";
+}
+
 // A server held back for a moment leaves a hole in the output: counted by the device, and shown among the setup
 // screen's dropouts of the last minute.
 TEST_F (AudioSessionOnJack, AServerHeldBackForAMomentCountsAHole)
