@@ -373,7 +373,9 @@ TEST_F (TunerOverlayTest, TicksOnlyWhileVisible)
     EXPECT_FALSE (shown().valid) << "hidden: no analysis";
 
     overlay.setVisible (true);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return shown().valid; }, 2000));
+    // A reading takes a few of the overlay's 30 Hz ticks, each an analysis that a sanitized build on a busy machine
+    // runs many times slower: the wait is for the ticks to come, not a figure of their speed.
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return shown().valid; }, 30000));
     EXPECT_EQ (shown().note, "A2");
 
     overlay.setVisible (false);
