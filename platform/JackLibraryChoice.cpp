@@ -74,6 +74,9 @@ void reachRunningJack (char* argv[])
     const auto libraryPath = environment ("LD_LIBRARY_PATH");
     ::setenv ("LD_LIBRARY_PATH", (libraryPath.empty() ? folder : folder + ":" + libraryPath).c_str(), 1);
     ::setenv (restartedMark, "1", 1);
+    // Through the program's own path, so that the system names the process after it ("exe" through the link), and
+    // through the link where that path is gone (the program replaced while it ran).
+    ::execv (resolved ("/proc/self/exe").c_str(), argv);
     ::execv ("/proc/self/exe", argv);
     // Not restarted (no /proc): the program goes on as it was started, and says nothing it has not tried.
     ::unsetenv (restartedMark);

@@ -48,6 +48,8 @@ for _ in $(seq 300); do
 done
 [[ "$linked" == *"$card:playback_FL"* ]] || fail "its output is not linked to the interface through PipeWire's JACK (out_1: ${linked:-none})"
 grep -q '/pipewire-0.3/jack/libjack\.so' /proc/$pid/maps || fail "PipeWire's JACK library is not the one loaded"
+# Started again with that library, it still goes by its own name in the process list.
+[ "$(cat /proc/$pid/comm)" = "$(basename "$(readlink -f "$program")")" ] || fail "the process is named $(cat /proc/$pid/comm)"
 kill -TERM $pid
 for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "still running 30 s after SIGTERM"
