@@ -160,7 +160,7 @@ SlimmableWavenet::SlimmableWavenet (std::vector<LayerArrayParams> layer_array_pa
 SlimmableWavenet::~SlimmableWavenet()
 {
     delete pending.exchange (nullptr);
-    delete retired.exchange (nullptr);
+    collectRetired();
 }
 
 std::vector<int> SlimmableWavenet::_get_channels_for_slimmable_size (double size) const
@@ -305,7 +305,8 @@ void SlimmableWavenet::_rebuild_model (const std::vector<int>& channels)
 
 void SlimmableWavenet::collectRetired()
 {
-    delete retired.exchange (nullptr, std::memory_order_acquire);
+    for (auto& slot : retired)
+        delete slot.exchange (nullptr, std::memory_order_acquire);
 }
 
 void SlimmableWavenet::_pending_store_release (std::unique_ptr<StagedSlimModel> staged)
@@ -367,16 +368,20 @@ void SlimmableWavenet::SetSlimmableSize (double size)
 
 void SlimmableWavenet::process (float** input, float** output, int num_frames)
 {
-    // Take a published network only when the parking slot is free, so the replaced one never has to be
-    // freed here; callers empty the slot before they publish again.
-    if (retired.load (std::memory_order_acquire) == nullptr)
+    // Take a published network only into a free parking slot, so the replaced one never has to be freed here.
+    // Two slots suffice: between a caller's emptying them and its publishing, the audio thread can take at most
+    // the network that caller published before, and the one it publishes then still finds a slot.
+    for (auto& slot : retired)
     {
+        if (slot.load (std::memory_order_acquire) != nullptr)
+            continue;
         if (StagedSlimModel* staged = pending.exchange (nullptr, std::memory_order_acq_rel))
         {
             std::swap (active_model, staged->model);
             std::swap (current_channels, staged->channels);
-            retired.store (staged, std::memory_order_release);
+            slot.store (staged, std::memory_order_release);
         }
+        break;
     }
     if (active_model)
         active_model->process (input, output, num_frames);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -80,10 +81,10 @@ private:
     std::unique_ptr<DSP> active_model;
     std::vector<int> current_channels;
 
-    // Hand-over: the caller publishes `pending`; the audio thread takes it and parks what it replaced in
-    // `retired`, which only callers free.
+    // Hand-over: the caller publishes `pending`; the audio thread takes it and parks what it replaced in a
+    // `retired` slot, which only callers free.
     std::atomic<StagedSlimModel*> pending { nullptr };
-    std::atomic<StagedSlimModel*> retired { nullptr };
+    std::array<std::atomic<StagedSlimModel*>, 2> retired {};
 
     // Caller side, under callerMutex: what the callers know of the running and the published networks.
     std::mutex callerMutex;

@@ -43,7 +43,7 @@ TEST (SlimmableWavenet, SizeChangesWhileTheAudioThreadPlays)
     model->Reset (48000.0, 32);
     std::atomic<bool> done { false };
     std::thread sizer ([&] {
-        const double sizes[] = { 0.1, 0.5, 1.0, 0.7, 0.0 };
+        const double sizes[] = { 0.1, 0.5, 1.0, 0.5, 0.0 };
         for (int i = 0; i < 60; ++i)
             slimmable (*model).SetSlimmableSize (sizes[i % 5]);
         done = true;
