@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -228,14 +229,26 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
     auto& owner = *static_cast<JackClient*> (self);
     owner.lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
     owner.missedCycles.cycleBegins (jack_last_frame_time (owner.client), count);
+    // Read now: once the server's next cycle began, its times are that cycle's.
+    const jack_time_t deadline = owner.nextCycleStart();
     const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
     if (lock.isLocked() && owner.audio != nullptr)
         owner.audio->process (count);
     else
         owner.silenceOutputs (count);
+    owner.missedCycles.cycleEnds (jack_get_time() > deadline);
     return 0;
 }
 
+jack_time_t JackClient::nextCycleStart() const noexcept
+{
+    jack_nframes_t frameTime = 0;
+    jack_time_t cycleStart = 0, nextStart = 0;
+    float periodUsecs = 0.0f;
+    if (jack_get_cycle_times (client, &frameTime, &cycleStart, &nextStart, &periodUsecs) != 0 || nextStart <= cycleStart)
+        return std::numeric_limits<jack_time_t>::max();
+    return nextStart;
+}
 void JackClient::silenceOutputs (jack_nframes_t count) const noexcept
 {
     for (int i = 0; i < outputCount.load(); ++i)

@@ -137,6 +137,9 @@ private:
     static void infoShutdownCallback (jack_status_t, const char*, void* self);
     static void shutdownCallback (void* self);
     static int processCallback (jack_nframes_t frames, void* self);
+    /** The client's thread, during a cycle: when the server's next cycle begins, after which the graph goes on
+        without this one's output; the largest time when the server does not tell. */
+    jack_time_t nextCycleStart() const noexcept;
     static int xrunCallback (void* self);
     static int bufferSizeCallback (jack_nframes_t frames, void* self);
     static int sampleRateCallback (jack_nframes_t rate, void* self);

@@ -13,6 +13,18 @@ bool MissedCycles::near (std::int64_t at, std::uint32_t now) const noexcept
     return apart <= window || (std::uint32_t) ((std::uint32_t) at - now) <= window;
 }
 
+void MissedCycles::seen (std::uint32_t at) noexcept
+{
+    const bool continues = inHole;
+    inHole = true;
+    if (continues)
+        return; // the cycles skipped after a late end are the same hole
+    if (near (lastReportAt.exchange (none, std::memory_order_relaxed), at))
+        return; // the server's report of this hole was counted already
+    lastSeenAt.store (at, std::memory_order_relaxed);
+    holes.fetch_add (1, std::memory_order_relaxed);
+}
+
 void MissedCycles::cycleBegins (std::uint32_t frameTime, std::uint32_t frames) noexcept
 {
     const auto previous = cycleFrames.load (std::memory_order_relaxed);
@@ -23,16 +35,21 @@ void MissedCycles::cycleBegins (std::uint32_t frameTime, std::uint32_t frames) n
     // played again to catch up) left no cycle out.
     if (previous == 0 || (std::int32_t) moved < 0 || moved < 2 * previous)
         return;
-    if (near (lastReportAt.exchange (none, std::memory_order_relaxed), frameTime))
-        return; // the server's report of this hole was counted already
-    lastGapAt.store (frameTime, std::memory_order_relaxed);
-    holes.fetch_add (1, std::memory_order_relaxed);
+    seen (frameTime);
+}
+
+void MissedCycles::cycleEnds (bool afterTheNextBegan) noexcept
+{
+    if (afterTheNextBegan)
+        seen (lastFrameTime);
+    else
+        inHole = false;
 }
 
 void MissedCycles::serverReportedLate (std::uint32_t now) noexcept
 {
-    if (near (lastGapAt.exchange (none, std::memory_order_relaxed), now))
-        return; // the client's thread saw this hole in the frame time
+    if (near (lastSeenAt.exchange (none, std::memory_order_relaxed), now))
+        return; // the client's thread saw this hole
     lastReportAt.store (now, std::memory_order_relaxed);
     holes.fetch_add (1, std::memory_order_relaxed);
 }

@@ -125,14 +125,14 @@ struct Rig : juce::AudioIODeviceCallback
 };
 
 /** A rig that plays a tone that never crosses zero, so that every exact zero reaching the interface is a hole,
-    and that can be made late once: its next buffer takes `ms` more, as a thread held back on a loaded machine. */
+    and that can be made late once: its next buffer takes `lateByUs` more, as a thread held back on a loaded machine. */
 struct LateTone : juce::AudioIODeviceCallback
 {
     void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int samples,
                                            const juce::AudioIODeviceCallbackContext&) override
     {
-        if (const int ms = lateByMs.exchange (0); ms > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+        if (const int us = lateByUs.exchange (0); us > 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (us));
         for (int i = 0; i < samples; ++i)
         {
             const float value = 0.25f + 0.1f * std::sin (phase);
@@ -144,7 +144,7 @@ struct LateTone : juce::AudioIODeviceCallback
     void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
     void audioDeviceStopped() override {}
 
-    std::atomic<int> lateByMs { 0 };
+    std::atomic<int> lateByUs { 0 };
     float phase = 0.0f;
 };
 
@@ -369,11 +369,13 @@ TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
     ASSERT_TRUE (pumpUntil ([&] { return recorder.heardTheTone(); }, 5000));
     pumpFor (1500);
 
-    const int cycleMs = (int) std::ceil (1000.0 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate());
-    for (int late = 0; late < 3; ++late)
+    const double cycleUs = 1.0e6 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
+    // Late by four cycles, the graph runs cycles without the program; by one and a half, the program runs the next
+    // cycle at once, and only the late end of the one before shows the hole.
+    for (const double cycles : { 4.0, 1.5, 1.5 })
     {
-        tone.lateByMs.store (4 * cycleMs);
-        ASSERT_TRUE (pumpUntil ([&] { return tone.lateByMs.load() == 0; }, 2000));
+        tone.lateByUs.store ((int) (cycles * cycleUs));
+        ASSERT_TRUE (pumpUntil ([&] { return tone.lateByUs.load() == 0; }, 2000));
         pumpFor (300);
     }
     pumpFor (1500);

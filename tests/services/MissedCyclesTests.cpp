@@ -8,17 +8,18 @@
 
 namespace
 {
-/** One event as the server shows it: a cycle of the client's thread (its frame time and frames), or an xrun
-    report at a frame time. */
+/** One event as the server shows it: a cycle of the client's thread (its frame time and frames, and whether it
+    ended after the next cycle began), or an xrun report at a frame time. */
 struct Event
 {
-    bool report;
+    enum Kind { onTime, endsLate, report } kind;
     std::uint32_t frameTime;
     std::uint32_t frames = 0;
 };
 
-Event cycle (std::uint32_t frameTime, std::uint32_t frames = 256) { return { false, frameTime, frames }; }
-Event report (std::uint32_t frameTime) { return { true, frameTime }; }
+Event cycle (std::uint32_t frameTime, std::uint32_t frames = 256) { return { Event::onTime, frameTime, frames }; }
+Event lateCycle (std::uint32_t frameTime) { return { Event::endsLate, frameTime, 256 }; }
+Event report (std::uint32_t frameTime) { return { Event::report, frameTime }; }
 
 TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
 {
@@ -48,6 +49,13 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
         { "a report and a gap far apart", { cycle (0), cycle (256), report (300), cycle (512), cycle (768),
                                             cycle (1024), cycle (1280), cycle (1536), cycle (2048) }, 2 },
         { "two reports of two holes", { cycle (0), cycle (256), report (300), cycle (512), report (40000) }, 2 },
+        { "a cycle that ended late, the next on time", { cycle (0), lateCycle (256), cycle (512), cycle (768) }, 1 },
+        { "late cycles in a row: one hole", { cycle (0), lateCycle (256), lateCycle (512), cycle (768) }, 1 },
+        { "a late end, then the cycles it skipped", { cycle (0), lateCycle (256), cycle (1280), cycle (1536) }, 1 },
+        { "a gap whose cycle ends late as well", { cycle (0), cycle (256), lateCycle (1280), cycle (1536) }, 1 },
+        { "two late ends with a cycle between", { cycle (0), lateCycle (256), cycle (512), lateCycle (768) }, 2 },
+        { "a late end and its report", { cycle (0), lateCycle (256), report (600), cycle (512) }, 1 },
+        { "a report, then the late end", { cycle (0), cycle (256), report (400), lateCycle (512) }, 1 },
     };
     for (const auto& c : cases)
     {
@@ -55,10 +63,13 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
         services::MissedCycles missed;
         for (const auto& event : c.events)
         {
-            if (event.report)
+            if (event.kind == Event::report)
+            {
                 missed.serverReportedLate (event.frameTime);
-            else
-                missed.cycleBegins (event.frameTime, event.frames);
+                continue;
+            }
+            missed.cycleBegins (event.frameTime, event.frames);
+            missed.cycleEnds (event.kind == Event::endsLate);
         }
         EXPECT_EQ (missed.count(), c.expected);
     }
@@ -67,14 +78,18 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
 TEST (MissedCycles, ResetStartsTheCountAgainWithoutForgettingTheCycle)
 {
     services::MissedCycles missed;
-    missed.cycleBegins (0, 128);
-    missed.cycleBegins (512, 128);
+    const auto playCycle = [&] (std::uint32_t frameTime) {
+        missed.cycleBegins (frameTime, 128);
+        missed.cycleEnds (false);
+    };
+    playCycle (0);
+    playCycle (512);
     ASSERT_EQ (missed.count(), 1);
     missed.reset();
     EXPECT_EQ (missed.count(), 0);
-    missed.cycleBegins (640, 128);
+    playCycle (640);
     EXPECT_EQ (missed.count(), 0) << "the cycle after a reset is measured from the one before it";
-    missed.cycleBegins (896, 128);
+    playCycle (896);
     EXPECT_EQ (missed.count(), 1);
 }
 } // namespace
