@@ -249,6 +249,7 @@ jack_time_t JackClient::nextCycleStart() const noexcept
         return std::numeric_limits<jack_time_t>::max();
     return nextStart;
 }
+
 void JackClient::silenceOutputs (jack_nframes_t count) const noexcept
 {
     for (int i = 0; i < outputCount.load(); ++i)
