@@ -151,16 +151,19 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
 {
     if ((! deviceOpen && newCallback != nullptr) || newCallback == callback)
         return;
-    // The figures the callback is prepared for: until they are the server's again, the cycle plays silence.
-    startedRate.store (getCurrentSampleRate());
-    startedBuffer.store (getCurrentBufferSizeSamples());
+    // The figures the callback is prepared for: until they are the server's again, the cycle plays silence. Set with
+    // the callback and its buffers, so that the client's thread never sees a size the buffers were not made for.
+    const double rate = getCurrentSampleRate();
+    const int buffer = getCurrentBufferSizeSamples();
     if (newCallback != nullptr)
         newCallback->audioDeviceAboutToStart (this);
     auto* old = callback;
     {
         const juce::SpinLock::ScopedLockType lock (callbackLock);
         callback = newCallback;
-        rendered.setSize (std::max (activeOutputs.countNumberOfSetBits(), 1), std::max (startedBuffer.load(), 1), false, false, true);
+        startedRate = rate;
+        startedBuffer = buffer;
+        rendered.setSize (std::max (activeOutputs.countNumberOfSetBits(), 1), std::max (buffer, 1), false, false, true);
     }
     if (old != nullptr)
         old->audioDeviceStopped();
@@ -190,7 +193,7 @@ void JackDevice::followServerFigures()
 {
     if (callback == nullptr)
         return;
-    if (client->sampleRate() == startedRate.load() && client->bufferSize() == startedBuffer.load())
+    if (client->sampleRate() == startedRate && client->bufferSize() == startedBuffer)
         return;
     auto* playing = callback;
     stop();
@@ -228,8 +231,8 @@ int JackDevice::getOutputLatencyInSamples()
 void JackDevice::process (jack_nframes_t frames) noexcept
 {
     const juce::SpinLock::ScopedTryLockType lock (callbackLock);
-    if (! lock.isLocked() || callback == nullptr || (int) frames != startedBuffer.load() || (int) frames > rendered.getNumSamples()
-        || client->sampleRate() != startedRate.load())
+    if (! lock.isLocked() || callback == nullptr || (int) frames != startedBuffer
+        || client->sampleRate() != startedRate)
     {
         client->silenceOutputs (frames);
         return;
@@ -237,7 +240,7 @@ void JackDevice::process (jack_nframes_t frames) noexcept
     int ins = 0, outs = 0;
     for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
         inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (client->inputPort (i), frames));
-    for (int i = activeOutputs.findNextSetBit (0); i >= 0 && outs < rendered.getNumChannels(); i = activeOutputs.findNextSetBit (i + 1))
+    for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
     {
         outputBuffers[(size_t) outs] = rendered.getWritePointer (outs);
         ++outs;
@@ -248,7 +251,7 @@ void JackDevice::process (jack_nframes_t frames) noexcept
     for (int i = 0, rendering = 0; i < client->outputPortCount(); ++i)
     {
         auto* port = static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames));
-        if (activeOutputs[i] && rendering < outs)
+        if (activeOutputs[i])
             juce::FloatVectorOperations::copy (port, rendered.getReadPointer (rendering++), (int) frames);
         else
             juce::FloatVectorOperations::clear (port, (int) frames);

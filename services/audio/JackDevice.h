@@ -102,8 +102,8 @@ private:
     juce::String lastError;
     juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
-    std::atomic<double> startedRate { 0.0 }; // the rate and size the callback was started at
-    std::atomic<int> startedBuffer { 0 };
+    double startedRate = 0.0; // the rate and size the callback was started at: written under callbackLock, by the
+    int startedBuffer = 0;    // thread that starts it, and read by the client's thread under it
 
     friend struct JackDeviceProbe;
 };
