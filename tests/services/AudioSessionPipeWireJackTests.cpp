@@ -380,6 +380,8 @@ TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
     }
     pumpFor (1500);
     devices.removeAudioCallback (&tone);
+    // The screen's count is sampled once a second: a hole of the last moments reaches it at the next sample.
+    pumpUntil ([&] { return session->dropoutsInLastMinute() >= recorder.holes(); }, 3000);
     std::cerr << "holes recorded: " << recorder.holes() << ", counted: " << session->dropoutsInLastMinute() << "\n";
     EXPECT_GE (recorder.holes(), 1) << "the late buffers left no hole to count";
     EXPECT_GE (session->dropoutsInLastMinute(), recorder.holes());
