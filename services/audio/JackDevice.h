@@ -102,8 +102,10 @@ private:
     juce::String lastError;
     juce::SpinLock callbackLock; // the client's thread only tries it
     juce::AudioIODeviceCallback* callback = nullptr;
-    double startedRate = 0.0; // the rate and size the callback was started at: written under callbackLock, by the
-    int startedBuffer = 0;    // thread that starts it, and read by the client's thread under it
+    // The rate and size the callback was started at: written under callbackLock by the thread that starts it,
+    // which alone reads them outside it; the client's thread reads them under it.
+    double startedRate = 0.0;
+    int startedBuffer = 0;
 
     friend struct JackDeviceProbe;
 };

@@ -47,7 +47,7 @@ private:
     static constexpr std::int64_t none = -1;
     std::atomic<int> holes { 0 };
     std::atomic<std::int64_t> lastSeenAt { none };   // frame time of the last hole seen, until a report joins it
-    std::atomic<std::int64_t> lastReportAt { none }; // frame time of the last report counted, until a gap joins it
+    std::atomic<std::int64_t> lastReportAt { none }; // frame time of the last report counted, until a hole seen joins it
     std::atomic<std::uint32_t> cycleFrames { 0 };    // the last cycle's frames, for the window; 0 before the first
     std::uint32_t lastFrameTime = 0;                 // the client's thread only, as below
     bool inHole = false;                             // the output's last cycle so far was a hole
