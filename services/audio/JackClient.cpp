@@ -103,10 +103,15 @@ bool JackClient::closeIfFinished()
 
 // Also for a client whose server has gone, as the library asks: it joins or stops the client's threads here,
 // after which it calls nothing of the client's more, and it lets go of the dead server's shared state.
+// The handle is let go only once the close has returned: until then the library may run one more cycle of the
+// client's thread, which reads it.
 void JackClient::close()
 {
     if (client != nullptr)
-        jack_client_close (std::exchange (client, nullptr));
+    {
+        jack_client_close (client);
+        client = nullptr;
+    }
     active = false;
 }
 
@@ -115,12 +120,15 @@ bool JackClient::closeWithin (int boundMs)
     if (client == nullptr)
         return true;
     auto closed = std::make_shared<juce::WaitableEvent> (true);
-    std::thread ([handle = std::exchange (client, nullptr), closed] {
+    std::thread ([handle = client, closed] {
         jack_client_close (handle);
         closed->signal();
     }).detach();
     active = false;
-    return closed->wait (boundMs);
+    if (! closed->wait (boundMs))
+        return false;
+    client = nullptr;
+    return true;
 }
 
 bool JackClient::activate()

@@ -78,7 +78,7 @@ public:
     bool quietFor (juce::uint32 ms) const;
     /** Closes it on a thread of its own and waits at most `boundMs` for the close to return; false when it has not
         (the server went quiet meanwhile): the close goes on there, and the library may still call this object, which
-        must then be left to the process's end. */
+        must then be left to the process's end, its handle kept for the client's thread. */
     bool closeWithin (int boundMs);
 
     /** Makes it active once; false when the server refused. */

@@ -482,6 +482,24 @@ TEST_F (AudioSessionOnJack, TheClientsPortsAreFoundByNumberAndNoneOutsideItsSlot
     }
 }
 
+// A close abandoned while the server is held leaves the client to the library, which may run one more cycle of it
+// once the server runs on: that cycle still finds the client's handle, as it did before the close.
+TEST_F (AudioSessionOnJack, AClientWhoseCloseWasAbandonedKeepsItsHandleForItsLastCycles)
+{
+    auto client = services::JackClient::open ("tarvolen-abandoned");
+    ASSERT_NE (client, nullptr);
+    ASSERT_TRUE (client->activate());
+    auto* const handle = client->handle();
+    server.pause();
+    const bool closed = client->closeWithin (200);
+    EXPECT_FALSE (closed) << "a close returned while its server was held";
+    EXPECT_EQ (client->handle(), handle) << "the handle went while the library may still call the client";
+    server.resume();
+    // Left to the process's end, as the program leaves such a client, and reachable from here till then.
+    static services::JackClient* const leftToTheEnd = closed ? nullptr : client.release();
+    (void) leftToTheEnd;
+}
+
 // A look at the process's threads (a profiler, the at-rest measurement) tells the audio thread by its name.
 TEST_F (AudioSessionOnJack, TheAudioThreadCarriesTheProgramsAudioName)
 {
