@@ -149,7 +149,8 @@ struct LateTone : juce::AudioIODeviceCallback
 };
 
 /** What the interface plays, as a recorder of the test's own hears it on the sink's monitor: the runs of exact zeros
-    from the first sound on, each a hole in the output. */
+    from the first sound on, each a hole in the output. Runs apart by less than two cycles of sound are one hole, as
+    the player hears them: a graph that goes on after a stall can play the late cycle between two runs of zeros. */
 class OutputRecorder
 {
 public:
@@ -180,14 +181,18 @@ private:
         {
             if (in[i] != 0.0f)
             {
-                if (recorder.zeros > 0)
+                if (recorder.zeros > 0 && recorder.soundBeforeZeros >= 2 * frames)
                     ++recorder.holeCount;
+                if (recorder.zeros > 0)
+                    recorder.sound = 0;
                 recorder.zeros = 0;
+                ++recorder.sound;
                 recorder.heard.store (true);
             }
             else if (recorder.heard.load())
             {
-                ++recorder.zeros;
+                if (recorder.zeros++ == 0)
+                    recorder.soundBeforeZeros = recorder.sound;
             }
         }
         return 0;
@@ -199,7 +204,8 @@ private:
     bool connected = false;
     std::atomic<bool> heard { false };
     std::atomic<int> holeCount { 0 };
-    int zeros = 0; // the recorder's thread only
+    // The recorder's thread only: the run of zeros going on, the sound since the last one, and the sound before it.
+    jack_nframes_t zeros = 0, sound = 0, soundBeforeZeros = 0;
 };
 
 class SessionOnPipeWire : public testing::Test
