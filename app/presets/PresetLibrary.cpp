@@ -208,7 +208,7 @@ bool PresetLibrary::isCurrentPreset (const juce::File& file) const
 
 void PresetLibrary::showCurrentBank()
 {
-    if (const int index = getCurrentPresetIndex(); index >= 0)
+    if (const int index = getShownPresetIndex(); index >= 0)
         presetBank = index / presetsPerBank;
 }
 
@@ -228,6 +228,9 @@ StatusText PresetLibrary::loadPreset (const juce::File& file)
         ++presetChangeCount;
         status.changed();
     });
+    // The bank goes with the preset asked for from the request on, as the views show it: a footswitch of the
+    // bank pressed while it waits picks beside it.
+    showCurrentBank();
     return {};
 }
 

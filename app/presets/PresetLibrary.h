@@ -89,6 +89,8 @@ public:
         success; else the failure, which also goes to the status, and the file and the rig's name stay as they
         were. */
     StatusText renamePreset (const juce::File& file, const juce::String& name);
+    /** Opens the preset `delta` places from the one shown (`getShownPresetIndex`), wrapping, passing over
+        presets that cannot be read: a step pressed while a preset waits for its files goes on from it. */
     void stepPreset (int delta);
     void selectPresetIndex (int index);
     int getCurrentPresetIndex() const;
@@ -96,7 +98,8 @@ public:
         shows while a preset is on its way. */
     int getShownPresetIndex() const;
     void stepPresetBank (int delta);
-    /** Shows the bank of the current preset, when it is in the list. */
+    /** Shows the bank of the preset waiting for its block files, else of the current one, when it is in the
+        list. */
     void showCurrentBank();
     juce::String presetDisplayName (int index) const;
     /** A preset file's name for lists and menus: the rig's for the current file (a rename shows before the file is

@@ -136,4 +136,14 @@ void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
     const float y = frame.getY() + 0.32f * frame.getHeight();
     g.drawLine (frame.getX(), y, frame.getRight(), y, 1.8f);
 }
+
+void drawLoadingMark (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness)
+{
+    const float r = 0.5f * juce::jmin (area.getWidth(), area.getHeight());
+    const auto c = area.getCentre();
+    juce::Path ring;
+    ring.addCentredArc (c.x, c.y, r, r, 0.0f, 0.0f, 1.5f * juce::MathConstants<float>::pi, true);
+    g.setColour (colour);
+    g.strokePath (ring, { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+}
 } // namespace ui

@@ -26,4 +26,8 @@ void drawGearIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
 /** A window: a rounded frame as wide as the area's smaller side and 0.82 of it high, centred, with a title bar
     line, both stroked 1.8 px. */
 void drawWindowIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+
+/** The mark of a preset still loading: a three-quarter ring as wide as the area's smaller side, stroked
+    `thickness` pixels wide. */
+void drawLoadingMark (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thickness);
 } // namespace ui

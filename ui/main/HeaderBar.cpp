@@ -66,15 +66,6 @@ void strokeChevron (juce::Graphics& g, juce::Point<float> c, float direction)
     g.strokePath (p, { 2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 
-/** A three-quarter ring, the mark of a preset still loading, centred at `c`. */
-void strokeLoadingMark (juce::Graphics& g, juce::Point<float> c)
-{
-    juce::Path ring;
-    ring.addCentredArc (c.x, c.y, 4.5f, 4.5f, 0.0f, 0.0f, 1.5f * juce::MathConstants<float>::pi, true);
-    g.setColour (colours::amberText);
-    g.strokePath (ring, { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
-}
-
 /** The usage bar's colour band: 0 green, 1 amber from 60 %, 2 red from 85 %. */
 int usageBand (float value)
 {
@@ -448,7 +439,8 @@ void HeaderBar::paintPresetBox (juce::Graphics& g, const Look& look)
     // while the one before it plays on: here, where no status message can take its place.
     const bool waiting = look.waitingName.isNotEmpty();
     if (waiting)
-        strokeLoadingMark (g, nameArea.removeFromLeft (16).toFloat().withTrimmedTop (nameArea.getHeight() - 12.0f).getCentre());
+        drawLoadingMark (g, juce::Rectangle<float> (9.0f, 9.0f).withCentre (nameArea.removeFromLeft (16).toFloat().withTrimmedTop (nameArea.getHeight() - 12.0f).getCentre()),
+                         colours::amberText, 2.0f);
     g.setColour (waiting ? colours::amberText : colours::text);
     g.setFont (juce::Font (15.0f, juce::Font::bold));
     g.drawText (waiting ? look.waitingName : look.presetName, nameArea, juce::Justification::bottomLeft, true);

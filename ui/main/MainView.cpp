@@ -243,6 +243,7 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
     followOverlayFlags();
     followCover();
     refreshHeader();
+    gigView.followParts();
 }
 
 //======================================================================================================

@@ -243,6 +243,12 @@ void GigViewOverlay::visibilityChanged()
     fsAdd.setVisible (false);
 }
 
+void GigViewOverlay::followParts()
+{
+    if (isVisible())
+        timerCallback();
+}
+
 void GigViewOverlay::timerCallback()
 {
     if (rename.targetChanged())

@@ -53,6 +53,9 @@ public:
     /** One tick: ends a rename whose target changed, brings the header in line with the parts and repaints the
         areas whose content changed. */
     void timerCallback() override;
+    /** A tick's work at once, while the view is shown: the owner calls it on the processor's change message, so
+        that a preset asked for shows from the next frame on. */
+    void followParts();
 
 private:
     friend struct GigViewOverlayProbe; // the tests read the edit mode preset mode hides and begin renames no key begins

@@ -3,12 +3,20 @@
 #include "app/presets/PresetLibrary.h"
 #include "rig/model/Rig.h"
 #include "ui/look/Colours.h"
+#include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"
+#include "ui/text/BlockName.h"
 #include "ui/text/Translation.h"
 
 namespace ui
 {
+namespace
+{
+/** The loading mark's width beside a waiting preset's name. */
+constexpr float loadingMarkSize = 40.0f;
+} // namespace
+
 void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, bool up)
 {
     const auto c = box.getCentre();
@@ -39,7 +47,8 @@ void GigViewPresetList::layout (juce::Rectangle<int> content)
 
 bool GigViewPresetList::click (juce::Point<int> p)
 {
-    const int c = presets.getCurrentPresetIndex();
+    // The rows stand around the preset shown: one waiting for its files is where a click steps from.
+    const int c = presets.getShownPresetIndex();
     // How far each row is from the current preset, and the lowest current index at which that row shows one.
     const struct { Row row; int step; int lowest; } steps[] = {
         { nextPreset2, 2, -2 }, { nextPreset, 1, -1 }, { previousPreset, -1, 1 }, { previousPreset2, -2, 2 },
@@ -56,9 +65,10 @@ bool GigViewPresetList::click (juce::Point<int> p)
 
 juce::String GigViewPresetList::key() const
 {
-    const int cur = presets.getCurrentPresetIndex();
+    const int cur = presets.getShownPresetIndex();
     const int count = presets.getPresetList().size();
-    juce::StringArray key { juce::String (cur), juce::String (count), rig.getName(), presets.isPresetListCut() ? "cut" : "" };
+    juce::StringArray key { juce::String (cur), juce::String (count), rig.getName(), presets.waitingPresetName(),
+                            presets.isPresetListCut() ? "cut" : "" };
     // The rows show the two presets on either side of the current one, or the first two without one.
     for (const int index : { cur - 2, cur - 1, cur + 1, cur + 2, 0, 1 })
         if (index >= 0 && index < count)
@@ -68,7 +78,7 @@ juce::String GigViewPresetList::key() const
 
 void GigViewPresetList::paint (juce::Graphics& g, bool currentHidden) const
 {
-    const int cur = presets.getCurrentPresetIndex();
+    const int cur = presets.getShownPresetIndex();
     const int count = presets.getPresetList().size();
 
     const bool cut = presets.isPresetListCut();
@@ -134,24 +144,37 @@ void GigViewPresetList::paint (juce::Graphics& g, bool currentHidden) const
     if (currentHidden)
         return;
 
+    // A preset asked for shows, with the loading mark, from the request until its files are in, while the one
+    // before it plays on: as in the editor's header, so that a second step is pressed knowing where it goes from.
+    const auto waiting = presets.waitingPresetName();
     const auto code = tv::PresetLibrary::presetCode (cur);
-    const auto name = trAuto (rig.getName());
+    const auto name = trAuto (waiting.isNotEmpty() ? waiting : rig.getName());
+    const float markWidth = waiting.isNotEmpty() ? loadingMarkSize + 24.0f : 0.0f;
     const juce::Font codeFont ("TV Mono", 44.0f, juce::Font::bold);
     float size = 96.0f;
-    while (juce::Font ("TV Title", size, juce::Font::plain).getStringWidthFloat (name) > b.getWidth() - 260.0f && size > 40.0f)
+    while (juce::Font ("TV Title", size, juce::Font::plain).getStringWidthFloat (name) > b.getWidth() - 260.0f - markWidth && size > 40.0f)
         size -= 4.0f;
     const juce::Font nameFont ("TV Title", size, juce::Font::plain);
 
     const float kw = codeFont.getStringWidthFloat (code) + 44.0f;
     const float nameWidth = nameFont.getStringWidthFloat (name);
-    const float x0 = b.getX() + (b.getWidth() - (kw + 28.0f + nameWidth)) / 2.0f;
+    const float x0 = b.getX() + (b.getWidth() - (kw + 28.0f + markWidth + nameWidth)) / 2.0f;
     const juce::Rectangle<float> codeBox (x0, b.getY() + (b.getHeight() - 84.0f) / 2.0f, kw, 84.0f);
     skin::inset (g, codeBox, 18.0f);
     g.setColour (colours::amberText);
     g.setFont (codeFont);
     g.drawText (code, codeBox, juce::Justification::centred, false);
-    g.setColour (colours::litName);
+    const float nameX = x0 + kw + 28.0f + markWidth;
+    g.setColour (waiting.isNotEmpty() ? colours::amberText : colours::litName);
     g.setFont (nameFont);
-    g.drawText (name, juce::Rectangle<float> (x0 + kw + 28.0f, b.getY(), nameWidth, b.getHeight()), juce::Justification::centredLeft, false);
+    g.drawText (name, juce::Rectangle<float> (nameX, b.getY(), nameWidth, b.getHeight()), juce::Justification::centredLeft, false);
+    if (waiting.isEmpty())
+        return;
+    drawLoadingMark (g, juce::Rectangle<float> (loadingMarkSize, loadingMarkSize).withCentre ({ nameX - 12.0f - 0.5f * loadingMarkSize, b.getCentreY() }),
+                     colours::amberText, 5.0f);
+    g.setColour (colours::dim);
+    g.setFont (labelFont (14.0f));
+    g.drawText (upper (loadingName()), juce::Rectangle<float> (nameX, b.getBottom() - 4.0f, juce::jmax (nameWidth, 200.0f), 20.0f),
+                juce::Justification::topLeft, false);
 }
 } // namespace ui

@@ -21,7 +21,8 @@ void drawChevron (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour co
 
 /**
     The stage view's preset list: the current preset large, the next two above it, the previous two below; a
-    click on a row loads the preset it shows. Everything it draws is read from the preset library and the rig on
+    click on a row loads the preset it shows. A preset waiting for its files stands in the current preset's
+    place, with the loading mark, until it takes over. Everything it draws is read from the preset library and the rig on
     every paint. Message thread.
 */
 class GigViewPresetList

@@ -1,8 +1,15 @@
 // The stage view's preset list: the rows around the current preset, its name's size, and clicks on the rows.
+#include "tests/rig/model/RigProbe.h"
 #include "tests/ui/stage/GigViewHarness.h"
+#include "ui/text/BlockName.h"
 #include "ui/text/Translation.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -94,5 +101,74 @@ TEST_F (GigViewPresetList, PresetRowsLoadOnlyPresetsThatExist)
     p.parts().presets.restore ({}, juce::File());
     click (presetRow (ui::GigViewPresetList::nextPreset).getCentre());
     EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 0);
+}
+
+// A preset whose capture is still loading stands in the current preset's place, its code and name in amber with
+// the loading mark, from the request on, while the one before it plays; a second step pressed meanwhile goes on
+// from it, however it is pressed, and the bank shown is its bank. The capture's load is held until the test lets
+// it go, so the wait lasts however slowly the machine runs.
+TEST_F (GigViewPresetList, APresetWaitingForItsFilesIsShownAndAStepGoesOnFromIt)
+{
+    std::vector<std::function<void()>> heldLoads;
+    rig::RigProbe { p.parts().rig }.startThread() = [&heldLoads] (std::function<void()> work) {
+        heldLoads.push_back (std::move (work));
+        return true;
+    };
+    const auto capture = juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam");
+    // Eight presets fill bank 01; the one that waits opens bank 02.
+    for (int i = 0; i < 11; ++i)
+        writePreset ("p" + juce::String (i).paddedLeft ('0', 2) + ".json", "{\"name\": \"P" + juce::String (i) + "\", \"paths\": []}");
+    const auto big = writePreset ("p08.json", R"({"name": "big", "paths": [{"blocks": [{"type": "nam", "col": 0, "file": ")"
+                                                  + capture.getFullPathName() + R"("}]}, {"blocks": []}]})");
+    p.parts().presets.rereadPresetList();
+    const auto list = p.parts().presets.getPresetList();
+    ASSERT_EQ (list.indexOf (big), 8);
+    constexpr int nextPresetController = 20;
+    p.parts().midiControl.editMidiMap ([] (services::MidiMap& map) {
+        map.setBindings ({ { services::nextPresetAction, 0, services::controlChangeKind, 0, nextPresetController, false } });
+    });
+    setMode (tv::Footswitches::preset);
+
+    using List = ui::GigViewPresetList;
+    const struct { const char* name; std::function<void()> press; } presses[] = {
+        { "the stage view's next key", [this] { nextPresetButton().onClick(); } },
+        { "the stage view's next row", [this] { click (presetRow (List::nextPreset).getCentre()); } },
+        { "a footswitch", [this] { p.parts().footswitches.pressFootswitch (tv::Footswitches::nextPresetRow); } },
+        { "MIDI", [this] { p.parts().midiControl.handleMidi (juce::MidiMessage::controllerEvent (1, nextPresetController, 127), 0.0); } },
+    };
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE (press.name);
+        ASSERT_TRUE (p.parts().presets.loadPreset (list[7]).isEmpty());
+        ASSERT_EQ (p.parts().rig.getName(), "P7");
+        view->timerCallback();
+
+        press.press();
+        ASSERT_EQ (p.parts().presets.waitingPresetName(), "big") << "the capture's load is held";
+        const auto picture = paintView();
+        const auto current = picture.textIn (presetRow (List::currentPreset).expanded (0, 20));
+        EXPECT_EQ (current, "02Abig" + drawn (ui::upper (ui::loadingName())));
+        int amberGlyphs = 0;
+        for (const auto& glyph : picture.glyphsIn (presetRow (List::currentPreset)))
+            amberGlyphs += glyph.colour == juce::Colour (0xffffb04a) ? 1 : 0;
+        EXPECT_EQ (amberGlyphs, 6) << "the code and the name in amber";
+        // The ring, 40 px across and stroked 5 px wide, of the code's and the name's amber.
+        EXPECT_TRUE (std::any_of (picture.fills.begin(), picture.fills.end(), [] (const auto& fill) {
+            const auto box = fill.outline.getBounds();
+            return fill.type.isColour() && fill.type.colour == juce::Colour (0xffffb04a) && std::abs (box.getWidth() - 44.0f) < 3.0f
+                   && std::abs (box.getHeight() - 44.0f) < 3.0f;
+        })) << "the loading mark";
+        EXPECT_EQ (picture.textIn (presetRow (List::nextPreset)), "02BP9") << "the rows stand around the preset on its way";
+        EXPECT_EQ (picture.textIn (presetRow (List::previousPreset)), "01HP7");
+        EXPECT_EQ (p.parts().presets.getPresetBank(), 1) << "the bank of the preset on its way";
+        EXPECT_EQ (p.parts().rig.getName(), "P7") << "the old preset plays on";
+
+        press.press();
+        EXPECT_EQ (p.parts().presets.waitingPresetName(), "") << "the preset after the one waiting needs no file";
+        EXPECT_EQ (p.parts().presets.getCurrentPresetIndex(), 9);
+        EXPECT_EQ (p.parts().rig.getName(), "P9");
+        EXPECT_TRUE (paintView().textIn (presetRow (List::currentPreset).expanded (0, 20)).startsWith ("02BP9"));
+        heldLoads.clear();
+    }
 }
 } // namespace
