@@ -261,11 +261,8 @@ juce::PopupMenu MainView::buildOptionsMenu() const
     menu.addSeparator();
     juce::PopupMenu languages;
     const auto current = currentLanguage();
-    languages.addItem (firstLanguage + (int) Language::portuguese, juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"), true,
-                       current == Language::portuguese);
-    languages.addItem (firstLanguage + (int) Language::english, "English (US)", true, current == Language::english);
-    languages.addItem (firstLanguage + (int) Language::spanish, juce::String::fromUTF8 ("Espa\xc3\xb1ol"), true,
-                       current == Language::spanish);
+    for (const auto language : { Language::portuguese, Language::english, Language::spanish })
+        languages.addItem (firstLanguage + (int) language, languageName (language), true, current == language);
     menu.addSubMenu (tr ("Idioma"), languages);
     return menu;
 }

@@ -86,13 +86,11 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
         addAndMakeVisible (*box);
     }
 
-    const juce::String languageNames[3] = { juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"), "English (US)",
-                                            juce::String::fromUTF8 ("Espa\xc3\xb1ol (Espa\xc3\xb1""a)") };
     for (int i = 0; i < 3; ++i)
     {
         rateButtons[(size_t) i].onClick = [this, i] { chooseRate (i); };
         bufferButtons[(size_t) i].onClick = [this, i] { chooseBuffer (i); };
-        languageButtons[(size_t) i].setButtonText (languageNames[i]);
+        languageButtons[(size_t) i].setButtonText (languageName (static_cast<Language> (i)));
         languageButtons[(size_t) i].onClick = [i] { setLanguage (static_cast<Language> (i)); };
         addAndMakeVisible (rateButtons[(size_t) i]);
         addAndMakeVisible (bufferButtons[(size_t) i]);

@@ -33,6 +33,17 @@ const char* settingValue (Language language)
 }
 } // namespace
 
+juce::String languageName (Language language)
+{
+    switch (language)
+    {
+        case Language::english: return "English (US)";
+        case Language::spanish: return juce::String::fromUTF8 ("Espa\xc3\xb1ol (Espa\xc3\xb1""a)");
+        case Language::portuguese: break;
+    }
+    return juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)");
+}
+
 Language currentLanguage()
 {
     return current();

@@ -14,6 +14,10 @@ enum class Language : int
     spanish = 2
 };
 
+/** The language's name as every list of languages shows it, in the language itself and never translated:
+    "Português (Brasil)", "English (US)", "Español (España)". */
+juce::String languageName (Language language);
+
 /** The current interface language, chosen on first use by `initialLanguage`. Message thread. */
 Language currentLanguage();
 

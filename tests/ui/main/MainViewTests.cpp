@@ -428,7 +428,7 @@ TEST (MainView, OptionsMenuOffersWhatIsThereAndTicksTheLanguage)
         EXPECT_EQ (idsOf (items.back().sub), (std::vector<int> { 10, 11, 12 }));
         EXPECT_EQ (items.back().sub[0].text, juce::String::fromUTF8 ("Portugu\xc3\xaas (Brasil)"));
         EXPECT_EQ (items.back().sub[1].text, "English (US)");
-        EXPECT_EQ (items.back().sub[2].text, juce::String::fromUTF8 ("Espa\xc3\xb1ol"));
+        EXPECT_EQ (items.back().sub[2].text, juce::String::fromUTF8 ("Espa\xc3\xb1ol (Espa\xc3\xb1""a)")) << "the name the setup screen shows";
         EXPECT_TRUE (items.back().sub[1].ticked);
         EXPECT_FALSE (items.back().sub[0].ticked);
 
