@@ -759,20 +759,37 @@ TEST (RigSection, APresetChangeFadesOutAndInInTheSameTimeAtEveryRateAndBufferSiz
 }
 
 // The next preset's blocks hear the input rise with its fade in: a delay that took in the input at once would give
-// its abrupt start back as a click in the first repeat, long after the fade had hidden it in the dry sound.
+// its abrupt start back as a click in the first repeat, long after the fade had hidden it in the dry sound. The
+// input rises from where it stopped whatever comes meanwhile: another change opened as the preset leaves the
+// handover's silence, or halfway up its fade, holds it as it is, and when that change rebuilds nothing and the
+// preset is brought back, its input goes on rising from there, never jumping to the whole of it.
 TEST (RigSection, TheRepeatsOfThePresetThatFadesInCarryNoClick)
 {
-    for (const int bufferSize : { 64, 512 })
+    struct Case
     {
-        SCOPED_TRACE (bufferSize);
-        RigHarness h (bufferSize);
+        const char* name;
+        int bufferSize;
+        /** Buffers of the fade in played before another change opens, counted from the one that holds the
+            handover's silence; -1: none opens. */
+        int buffersIntoFadeIn;
+    };
+    const Case cases[] = {
+        { "a change, 64", 64, -1 },
+        { "a change, 512", 512, -1 },
+        { "brought back from the handover's silence", 64, 0 },
+        { "brought back mid-fade", 64, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RigHarness h (c.bufferSize);
         h.rig.addBlock ({ 0, 0, 0 }, "test_plain");
         std::vector<float> out;
         const auto play = [&] (int buffers) {
             for (int b = 0; b < buffers; ++b)
             {
-                h.run (bufferSize);
-                out.insert (out.end(), h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + bufferSize);
+                h.run (c.bufferSize);
+                out.insert (out.end(), h.buffer.getReadPointer (0), h.buffer.getReadPointer (0) + c.bufferSize);
             }
         };
         play (4);
@@ -782,7 +799,17 @@ TEST (RigSection, TheRepeatsOfThePresetThatFadesInCarryNoClick)
             h.rig.addBlock ({ 0, 0, 0 }, "test_repeat");
             play (2);
         }
-        play ((int) (0.1 * 48000.0) / bufferSize + 2);
+        if (c.buffersIntoFadeIn >= 0)
+        {
+            const int bound = (int) (0.1 * 48000.0) / c.bufferSize;
+            while (std::find (out.end() - c.bufferSize, out.end(), 0.0f) == out.end() && (int) out.size() < bound * c.bufferSize)
+                play (1);
+            ASSERT_LT ((int) out.size(), bound * c.bufferSize) << "no handover's silence";
+            play (c.buffersIntoFadeIn);
+            const rig::Rig::PresetChange another (h.rig);
+            play ((int) (0.05 * 48000.0) / c.bufferSize);
+        }
+        play ((int) (0.1 * 48000.0) / c.bufferSize + 2);
 
         ASSERT_NEAR (out.back(), 1.5f, 1.0e-4f) << "the new preset with its repeat plays";
         // A fade of 10 ms moves a steady input of 1 by about 1/480 a sample; the repeat of a jump moves it by 0.5.
