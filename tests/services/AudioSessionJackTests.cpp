@@ -711,8 +711,10 @@ TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceI
     runOn.join();
     ASSERT_TRUE (lost) << "never lost";
     std::cerr << "lost after " << lostAfter << " ms\n";
+    // Lost at the session's first look (every 250 ms) past the limit: two looks of margin on either side of that,
+    // for a loaded machine, and still short of a limit of 2 s or 4 s.
     EXPECT_GE (lostAfter, 2500);
-    EXPECT_LE (lostAfter, 3500);
+    EXPECT_LE (lostAfter, 3750);
     EXPECT_TRUE (road.inputMute);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost() && session->runningDevice() != nullptr; }, 30000))
