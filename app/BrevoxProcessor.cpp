@@ -1,6 +1,7 @@
 #include "app/BrevoxProcessor.h"
 
 #include "rig/bounded/BoundedText.h"
+#include "rig/model/LoadTexts.h"
 #include "services/settings/AppSettings.h"
 #include "services/files/DamagedFiles.h"
 #include "services/files/UserRoot.h"
@@ -74,7 +75,12 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
         setLatencySamples (rig.latencySamples());
         sendChangeMessage();
     };
-    rig.onStatus = [this] (const rig::Report& report) { status.show (report); };
+    rig.onStatus = [this] (const rig::Report& report) {
+        // A load that went well says nothing over the notice that the loads go unguarded: the player gets to read it.
+        if (report.isEmpty() && status.revision() == unguardedNoticeRevision)
+            return;
+        status.show (report);
+    };
     rig.onBlockCreated = [] (rig::Block& block) { tv::BlockPresets::applyUserDefault (block); };
     presets.onRigReplaced = [this] { footswitches.forgetPendingAssign(); };
     // Beside the settings, where the next start looks for the file a load that never ended was reading.
@@ -192,6 +198,12 @@ void BrevoxProcessor::timerCallback()
     // An earlier data folder copied in the background: its progress and its end, a tenth at a time.
     if (const auto note = services::takeUserRootCopyNote(); ! note.isEmpty())
         status.show (note);
+    // Told once, when the loads are over: a crash in a load is not guarded while the folder takes no mark.
+    if (const auto& marks = rig.getLoadMarks(); marks != nullptr && marks->takeUnwritableNotice())
+    {
+        status.show (rig::Report::filled (rig::loadTexts::marksUnwritable, { rig::Report::asItIs (marks->folder().getFullPathName()) }));
+        unguardedNoticeRevision = status.revision();
+    }
     midiControl.drainMidi();
     meters.tick();
     rig.reportBlockWarnings();

@@ -27,7 +27,8 @@
     The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
     the footswitches with the tempo, MIDI control, the tuner, the meters, the audio road and the parameter
     tree; each device buffer goes down the audio road, and its 5 ms timer shows the two notes of the start (files
-    set aside, an earlier data folder's background copy) on the status line, hands the queued MIDI to MIDI control,
+    set aside, an earlier data folder's background copy) and the notice of a settings folder that takes no load mark
+    on the status line, hands the queued MIDI to MIDI control,
     ticks the meters and frees the rig's played-out snapshot. The views and the application reach the parts
     through `parts`. Its members are those parts, the editor factory and what the application lends the editor
     (message thread); each part says which thread may call it.
@@ -103,6 +104,8 @@ private:
     tv::MidiControl midiControl { settings, footswitches, presets, controls, rig, tuner, clock, status };
     tv::EditorFactory editorFactory;
     tv::EditorHost editorHost;
+    /** The status line's revision that showed the notice of an unwritable settings folder; none: -1. */
+    int unguardedNoticeRevision = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrevoxProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevoxProcessor)

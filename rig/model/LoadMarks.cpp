@@ -89,8 +89,26 @@ void LoadMarks::end (const juce::File& file)
     write();
 }
 
-void LoadMarks::write() const
+void LoadMarks::close()
 {
+    const std::lock_guard<std::mutex> held (lock);
+    closed = true;
+    markFile.deleteFile();
+}
+
+bool LoadMarks::takeUnwritableNotice()
+{
+    const std::lock_guard<std::mutex> held (lock);
+    if (! unwritable || unwritableTold || ! underWay.empty())
+        return false;
+    unwritableTold = true;
+    return true;
+}
+
+void LoadMarks::write()
+{
+    if (closed)
+        return;
     if (underWay.empty())
     {
         markFile.deleteFile();
@@ -99,17 +117,28 @@ void LoadMarks::write() const
     juce::Array<juce::var> paths;
     for (const auto& file : underWay)
         paths.add (file.getFullPathName());
+    const auto text = juce::JSON::toString (paths, true);
     // Through a temporary file renamed over the mark: a start that finds it reads a whole list, never half of one.
     markFile.getParentDirectory().createDirectory();
     const juce::TemporaryFile temporary (markFile, juce::TemporaryFile::useHiddenFile);
+    bool whole = false;
     {
         juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.writeText (juce::JSON::toString (paths, true), false, false, nullptr))
-            return;
-        // On disk before the load begins, even if the machine and not only the program goes down in it.
-        out.flush();
+        // On disk before the load begins, even if the machine and not only the program goes down in it. A full disk
+        // may take part of the text and say nothing: only the size on disk tells a whole list.
+        if (out.openedOk() && out.writeText (text, false, false, nullptr))
+        {
+            out.flush();
+            whole = out.getStatus().wasOk();
+        }
     }
-    temporary.overwriteTargetFileWithTemporary();
+    if (whole && temporary.getFile().getSize() == (juce::int64) text.getNumBytesAsUTF8()
+        && temporary.overwriteTargetFileWithTemporary())
+        return;
+    // The mark on disk, if any, lists loads that may have ended since: a crash now would set aside a file that
+    // loaded well. Removing it needs no room on the disk.
+    markFile.deleteFile();
+    unwritable = true;
 }
 
 LoadMarks::Scoped::Scoped (LoadMarks* owner, const juce::File& loading)

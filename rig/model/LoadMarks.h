@@ -13,10 +13,12 @@ namespace rig
 
     Each running program keeps its own mark in the folder it is given (beside the settings): "carregando-" with
     its process id, the object's number and ".txt", a JSON list of paths, written whole to a temporary file and
-    renamed over the mark before the load begins, and removed once no load is under way. A mark whose process no longer
-    runs is what a program that died left: its files are set aside for the run that found it (`isSetAside`), and
-    the mark is removed. Loads that end, well or not, take their file off the set-aside list, so the player can
-    load it again by hand. Any thread.
+    renamed over the mark before the load begins, and removed once no load is under way or the program quits
+    (`close`). A mark whose process no longer runs is what a program that died left: its files are set aside for
+    the run that found it (`isSetAside`), and the mark is removed. Loads that end, well or not, take their file off
+    the set-aside list, so the player can load it again by hand. A mark that cannot be written whole (a full or
+    read-only folder) is not written at all, the one it would replace removed: the loads go on unguarded, which
+    `takeUnwritableNotice` tells once. Any thread.
 */
 class LoadMarks
 {
@@ -49,6 +51,17 @@ public:
     /** Whether `file` was loading when an earlier run of the program died, and no load of it has ended since. */
     bool isSetAside (const juce::File& file) const;
 
+    /** Removes the mark and writes none after: the loads still under way belong to a program on its way out, whose
+        end is no crash. As the program quits, once its loads have been told to stop. */
+    void close();
+
+    /** True the first time it is asked, once no load is under way, after a mark could not be written; false ever
+        after. A crash during a load sets nothing aside for as long as the folder takes no mark; told after the
+        loads, the notice is not lost among their own news. */
+    bool takeUnwritableNotice();
+    /** The folder the marks are kept in. */
+    juce::File folder() const { return markFile.getParentDirectory(); }
+
     /** The prefix and extension of every mark's name. */
     static constexpr const char* namePrefix = "carregando-";
     static constexpr const char* nameSuffix = ".txt";
@@ -56,8 +69,9 @@ public:
 private:
     void begin (const juce::File& file);
     void end (const juce::File& file);
-    /** Writes the loads under way over the mark, or removes it when there is none. Under `lock`. */
-    void write() const;
+    /** Writes the loads under way over the mark, or removes it when there is none or it cannot be written whole.
+        Under `lock`. */
+    void write();
     void takeMarksLeftBehind (const juce::File& folder);
 
     mutable std::mutex lock;
@@ -65,5 +79,8 @@ private:
     /** One entry a load: the same file may load into two blocks at once. */
     std::vector<juce::File> underWay;
     std::vector<juce::File> setAside;
+    bool closed = false;
+    bool unwritable = false;
+    bool unwritableTold = false;
 };
 } // namespace rig

@@ -17,6 +17,8 @@ inline constexpr const char* nowPlaying = "Arquivo em uso: ";
 inline constexpr const char* fileNotFound = "Arquivo nao encontrado: ";
 /** A file an earlier run died loading, left unloaded by the presets of this run; %1 is its path. */
 inline constexpr const char* setAsideAfterCrash = "%1 estava sendo carregado quando o Tarvolen fechou inesperadamente; nao foi carregado de novo";
+/** The folder beside the settings took no mark of a load (full, read-only): %1 is its path. */
+inline constexpr const char* marksUnwritable = "Nao foi possivel gravar na pasta de configuracoes (%1): enquanto ela nao aceitar gravacao, um arquivo que feche o Tarvolen durante o carregamento sera carregado de novo na proxima abertura.";
 /** A preset waiting for its files names the ones still loading while the preset before it plays on. */
 inline constexpr const char* stillLoading = "Arquivo ainda carregando: ";
 inline constexpr const char* captureNotLoaded = "Nao foi possivel carregar a captura: ";
@@ -59,7 +61,7 @@ inline constexpr const char* impulseDecoderFailed = "O decodificador falhou com 
 /** Followed by the path: a FIFO, a device or a folder stands where a block's file is named. */
 inline constexpr const char* notARegularFile = "Nao e um arquivo comum: ";
 
-inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     setAsideAfterCrash, stillLoading,
+inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     setAsideAfterCrash, marksUnwritable, stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureCalibration,

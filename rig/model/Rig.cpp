@@ -646,7 +646,12 @@ void Rig::freePlayedOut()
 
 bool Rig::closeLoads (int boundMs)
 {
-    return loads->close (boundMs);
+    const bool ended = loads->close (boundMs);
+    // A load left to end on its own is abandoned by a program on its way out: the next start must not take the
+    // quit for a crash in it.
+    if (loadMarks != nullptr)
+        loadMarks->close();
+    return ended;
 }
 
 void Rig::loadBlockFile (Block* block, const juce::File& file)

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +26,11 @@ juce::File settingsFolder()
     return services::appSettings().getFile().getParentDirectory();
 }
 
-/** The marks on disk: each mark's text by its file's name. */
-std::map<juce::String, juce::String> marksOnDisk()
+/** The marks on disk in `folder`: each mark's text by its file's name. */
+std::map<juce::String, juce::String> marksOnDisk (const juce::File& folder = settingsFolder())
 {
     std::map<juce::String, juce::String> marks;
-    for (const auto& file : settingsFolder().findChildFiles (juce::File::findFiles, false, "carregando-*"))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "carregando-*"))
         marks[file.getFileName()] = file.loadFileAsString();
     return marks;
 }
@@ -42,20 +45,49 @@ int endedProcess()
     return (int) child;
 }
 
-/** A response block that only notes the marks on disk while it loads, then ends well or not as asked. */
+/** A response block that only notes the marks on disk in `watched` while it loads its file, or reads it again at a
+    new rate, then ends well or not as asked; a file named "stuck" holds its load until `release`. */
 class MarkWatchingBlock : public rig::Block
 {
 public:
-    MarkWatchingBlock() : rig::Block (*rig::BlockRegistry::find ("ir")) {}
-    void prepare (double, int) override {}
+    explicit MarkWatchingBlock (const juce::File& folder = settingsFolder())
+        : rig::Block (*rig::BlockRegistry::find ("ir")), watched (folder)
+    {
+    }
+    void prepare (double sampleRate, int) override
+    {
+        // A capture built for another rate is built again on the load threads, from its file.
+        rateChanged = preparedRate != 0.0 && sampleRate != preparedRate && getLoadedFile() != juce::File();
+        preparedRate = sampleRate;
+    }
+    bool preparationLeft() const override { return rateChanged; }
+    rig::Report finishPreparation() override
+    {
+        marksWhileReReading = marksOnDisk (watched);
+        rateChanged = false;
+        return {};
+    }
     void process (juce::AudioBuffer<float>&, int, const rig::ProcessInfo&) override {}
     rig::Report loadFile (const juce::File& file) override
     {
-        marksWhileLoading = marksOnDisk();
+        marksWhileLoading = marksOnDisk (watched);
+        loading = true;
+        while (file.getFileName().contains ("stuck") && ! released)
+            juce::Thread::sleep (1);
+        setLoadedFile (file);
         return file.getFileName().contains ("fail") ? rig::Report::of ("Falha") : rig::Report();
     }
+    void release() { released = true; }
 
+    const juce::File watched;
     std::map<juce::String, juce::String> marksWhileLoading;
+    std::map<juce::String, juce::String> marksWhileReReading;
+    std::atomic<bool> loading { false };
+    std::atomic<bool> rateChanged { false };
+
+private:
+    double preparedRate = 0.0;
+    std::atomic<bool> released { false };
 };
 
 /** The saved state of a rig whose response block names `response`. */
@@ -170,5 +202,164 @@ TEST_F (LoadMarks, AFileThatWasLoadingWhenTheProgramDiedIsSetAsideForTheNextStar
     }
     p.parts().rig.removeBlock ({ 1, 1, 7 });
     folder.deleteRecursively();
+}
+// A capture made for another rate is read again on the load threads when the rate or buffer changes: a decoder that
+// dies in that re-read must be found by the next start as in any other load.
+TEST_F (LoadMarks, AReReadAtANewRateIsMarkedWhileItRuns)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("LoadMarks-rate/room.wav");
+    auto block = std::make_shared<MarkWatchingBlock>();
+    auto& rig = p.parts().rig;
+    p.prepareToPlay (48000.0, 256);
+    ASSERT_NE (rig.placeBlock ({ 0, 1, 7 }, block), nullptr);
+    rig.loadBlockFile (block.get(), file);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! block->isFileLoadPending(); }, 30000));
+
+    p.prepareToPlay (96000.0, 256);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! block->rateChanged; }, 30000)) << "read again at the new rate";
+    ASSERT_EQ (block->marksWhileReReading.size(), 1u);
+    EXPECT_TRUE (block->marksWhileReReading.begin()->second.contains (file.getFullPathName()));
+    EXPECT_TRUE (testcat::pumpUntil ([] { return marksOnDisk().empty(); }, 30000)) << "unmarked once read";
+    rig.removeBlock ({ 0, 1, 7 });
+}
+
+// A quit does not wait for a load stage that runs on past its bound: that load is abandoned, not crashed in, and the
+// next start must load its file as any other.
+TEST_F (LoadMarks, AQuitRemovesTheMarkOfALoadItLeavesRunning)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("LoadMarks-quit/stuck.wav");
+    auto block = std::make_shared<MarkWatchingBlock>();
+    auto& rig = p.parts().rig;
+    ASSERT_NE (rig.placeBlock ({ 0, 1, 7 }, block), nullptr);
+    rig.loadBlockFile (block.get(), file);
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return block->loading.load(); }, 30000));
+    ASSERT_EQ (marksOnDisk().size(), 1u) << "marked while it runs";
+
+    EXPECT_FALSE (rig.closeLoads (50)) << "the load holds on past the quit's bound";
+    EXPECT_TRUE (marksOnDisk().empty()) << "the quit took its mark away";
+    block->release();
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! block->isFileLoadPending(); }, 30000));
+    EXPECT_TRUE (marksOnDisk().empty()) << "the load that ended after the quit wrote no mark again";
+    rig.removeBlock ({ 0, 1, 7 });
+}
+
+/** Whether this process has a mount table of its own (the test command's private namespace), where a test may mount
+    over a folder of its own without reaching the machine's. */
+bool ownMountTable()
+{
+    const auto mine = juce::File ("/proc/self/ns/mnt").getLinkedTarget();
+    return ::geteuid() == 0 && mine != juce::File ("/proc/1/ns/mnt").getLinkedTarget();
+}
+
+/** `folder` made to take no new file for as long as it lives: full (a 16 KB file system filled up) or read-only. On
+    a mount table of its own as root, a real file system is mounted over it; elsewhere a full one is stood for by a
+    file size limit of a few bytes (a write cut short, then refused), and a read-only one by the folder's mode, which
+    holds for anyone but root. */
+class UnwritableFolder
+{
+public:
+    UnwritableFolder (const juce::File& where, bool full) : folder (where)
+    {
+        const auto path = folder.getFullPathName().toRawUTF8();
+        if (ownMountTable())
+        {
+            mounted = ::mount ("tmpfs", path, "tmpfs", full ? 0 : MS_RDONLY, "size=16k") == 0;
+            if (mounted && full)
+            {
+                juce::FileOutputStream filler (folder.getChildFile ("filler"));
+                const juce::MemoryBlock page (4096, true);
+                for (int i = 0; i < 16 && filler.write (page.getData(), page.getSize()); ++i)
+                    filler.flush();
+            }
+        }
+        else if (full)
+            limit = std::make_unique<testing_support::FileSizeLimit> (8);
+        else if (::geteuid() != 0)
+            modeChanged = ::chmod (path, 0555) == 0;
+    }
+
+    ~UnwritableFolder()
+    {
+        if (mounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+        if (modeChanged)
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    /** Whether the folder could be made unwritable here. */
+    bool made() const { return mounted || limit != nullptr || modeChanged; }
+
+private:
+    const juce::File folder;
+    bool mounted = false;
+    bool modeChanged = false;
+    std::unique_ptr<testing_support::FileSizeLimit> limit;
+};
+
+// A settings folder that takes no mark guards no load: no mark, whole or cut short, stands there, the loads go on as
+// ever, and the player hears of it once.
+TEST_F (LoadMarks, AFolderThatTakesNoMarkLetsTheLoadsRunAndSaysSoOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool full; // else read-only
+    };
+    for (const auto& c : { Case { "full", true }, Case { "read-only", false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                .getChildFile ("LoadMarks-unwritable-" + juce::String ((int) ::getpid()) + "-" + c.name);
+        ASSERT_TRUE (folder.createDirectory());
+        auto& rig = p.parts().rig;
+        {
+            const UnwritableFolder unwritable (folder, c.full);
+            if (! unwritable.made())
+            {
+                std::cout << "a read-only folder stops no write of root outside a mount table of its own: row skipped\n";
+                folder.deleteRecursively();
+                continue;
+            }
+            rig.setLoadMarks (std::make_shared<rig::LoadMarks> (folder));
+            const auto notice = "Nao foi possivel gravar na pasta de configuracoes (" + folder.getFullPathName() + ")";
+            int shown = 0;
+            int lastRevision = p.parts().status.revision();
+            const auto countShown = [&] {
+                if (const int revision = p.parts().status.revision(); revision != lastRevision)
+                {
+                    lastRevision = revision;
+                    shown += p.parts().status.text().startsWith (notice) ? 1 : 0;
+                }
+            };
+            for (int round = 0; round < 2; ++round)
+            {
+                SCOPED_TRACE (round == 0 ? "the first sixteen loads" : "sixteen loads more");
+                std::vector<std::shared_ptr<MarkWatchingBlock>> blocks;
+                for (int i = 0; i < 16; ++i)
+                {
+                    blocks.push_back (std::make_shared<MarkWatchingBlock> (folder));
+                    ASSERT_NE (rig.placeBlock ({ i / 8, 1, i % 8 }, blocks.back()), nullptr);
+                    rig.loadBlockFile (blocks.back().get(), folder.getChildFile ("response-" + juce::String (i) + ".wav"));
+                }
+                ASSERT_TRUE (testcat::pumpUntil ([&] {
+                    countShown();
+                    return std::none_of (blocks.begin(), blocks.end(), [] (const auto& b) { return b->isFileLoadPending(); });
+                }, 30000));
+                testcat::pumpUntil ([&] { countShown(); return false; }, 300);
+                for (const auto& block : blocks)
+                {
+                    EXPECT_TRUE (block->loading.load()) << "loaded as ever";
+                    EXPECT_TRUE (block->marksWhileLoading.empty()) << "no mark in place, whole or cut short";
+                }
+                EXPECT_TRUE (marksOnDisk (folder).empty());
+                EXPECT_EQ (shown, 1) << "told once, and then no more";
+                EXPECT_TRUE (p.parts().status.text().startsWith (notice)) << "the loads that went well leave it standing";
+                for (int i = 0; i < 16; ++i)
+                    rig.removeBlock ({ i / 8, 1, i % 8 });
+            }
+        }
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*carregando*").isEmpty()) << "no file of a mark left";
+        folder.deleteRecursively();
+    }
 }
 } // namespace

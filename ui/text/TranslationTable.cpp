@@ -1095,6 +1095,11 @@ const TranslationRow kLaterTexts[] = {
       "%1 estava sendo carregado quando o Tarvolen fechou inesperadamente; não foi carregado de novo",
       "%1 was being loaded when Tarvolen closed unexpectedly; it was not loaded again",
       "%1 se estaba cargando cuando Tarvolen se cerró inesperadamente; no se volvió a cargar" },
+    // The settings folder took no mark of a load (full, read-only): %1 stands for its path.
+    { "Nao foi possivel gravar na pasta de configuracoes (%1): enquanto ela nao aceitar gravacao, um arquivo que feche o Tarvolen durante o carregamento sera carregado de novo na proxima abertura.",
+      "Não foi possível gravar na pasta de configurações (%1): enquanto ela não aceitar gravação, um arquivo que feche o Tarvolen durante o carregamento será carregado de novo na próxima abertura.",
+      "Could not write to the settings folder (%1): until it can be written, a file that closes Tarvolen while loading will be loaded again at the next start.",
+      "No se pudo escribir en la carpeta de configuración (%1): mientras no admita escritura, un archivo que cierre Tarvolen durante la carga se volverá a cargar en el próximo inicio." },
     { "O IR usa uma codificacao de audio nao suportada.", "O IR usa uma codificação de áudio não suportada.",
       "The IR's audio encoding is not supported.", "El IR usa una codificación de audio no soportada." },
     { "O IR e silencioso ou vazio (nada acima de -80 dB).", "O IR é silencioso ou vazio (nada acima de -80 dB).",
