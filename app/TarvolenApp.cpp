@@ -4,6 +4,7 @@
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DesktopFrame.h"
+#include "platform/WindowManagerAtoms.h"
 #include "platform/XdgFolders.h"
 #include "services/audio/AlsaDeviceType.h"
 #include "services/settings/AppSettings.h"
@@ -109,6 +110,8 @@ TarvolenApp::~TarvolenApp() = default;
 
 void TarvolenApp::initialise (const juce::String&)
 {
+    // Before JUCE opens its display, so that the window takes a close from a window manager that starts after it.
+    const platform::WindowManagerAtoms closeProtocol;
     // Without a display there is nothing to show the player, and nothing may play unconfirmed: say so and go.
     // JUCE falls back to ":0.0" when DISPLAY is unset; whatever another session runs there is not the player's.
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()

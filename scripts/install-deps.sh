@@ -10,7 +10,7 @@ packages=(
   libcurl4-gnutls-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libeigen3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick xdotool twm xfonts-base python3
+  xvfb xauth x11-utils imagemagick xdotool twm xfonts-base python3 strace
   pipewire pipewire-jack pipewire-alsa wireplumber dbus-user-session
 )
 # pipewire-jack's libjack is reached only through pw-jack: jackd's libjack stays the machine's (its ld.so.conf example
