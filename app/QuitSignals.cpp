@@ -12,7 +12,9 @@ namespace tv
 {
 namespace
 {
-constexpr int routedSignals[] = { SIGTERM, SIGINT };
+// SIGHUP too: a logout's session ends with SIGTERM and a hang-up on its heels, whose default would end the program
+// before the quit the first asked for had saved anything.
+constexpr int routedSignals[] = { SIGTERM, SIGINT, SIGHUP };
 int pipeEnds[2] = { -1, -1 };
 struct sigaction previous[std::size (routedSignals)];
 

@@ -7,9 +7,9 @@
 
 namespace
 {
-TEST (QuitSignals, TermAndInterruptReachTheMessageThreadAndTheOldHandlersReturn)
+TEST (QuitSignals, TermInterruptAndHangUpReachTheMessageThreadAndTheOldHandlersReturn)
 {
-    for (const int signalNumber : { SIGTERM, SIGINT })
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP })
     {
         SCOPED_TRACE (signalNumber);
         struct sigaction before {};
