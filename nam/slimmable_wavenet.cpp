@@ -2,6 +2,7 @@
 
 #include "nam/get_dsp.h"
 #include "nam/limits.h"
+#include "nam/load_stop.h"
 #include "nam/wavenet_config.h"
 
 #include <algorithm>
@@ -323,6 +324,9 @@ void SlimmableWavenet::_stage_rebuild_model (const std::vector<int>& channels)
 {
     std::lock_guard<std::mutex> lock (callerMutex);
     collectRetired();
+    // A load given up stops before it withdraws or builds anything. The audio thread may take the published
+    // network from here to the withdrawal below, filling a slot this call has just emptied.
+    stop_point();
 
     // Withdraw whatever is published; if nothing is, the audio thread took the last network staged here.
     std::unique_ptr<StagedSlimModel> withdrawn (pending.exchange (nullptr, std::memory_order_acq_rel));

@@ -2,6 +2,7 @@
 #include "SlimmableWavenetFixtures.h"
 
 #include "nam/get_dsp.h"
+#include "nam/load_stop.h"
 #include "nam/slimmable.h"
 #include "nam/slimmable_wavenet.h"
 #include "tests/support/AllocationCounter.h"
@@ -127,6 +128,40 @@ TEST (SlimmableWavenet, SwitchesAtTheNextBlockWithoutAllocating)
     model->process (&in, &out, 64);
     for (size_t i = 0; i < signal.size(); ++i)
         ASSERT_NEAR (output[i], expectedFull[i], 1e-6f) << "frame " << i;
+}
+
+// The audio thread takes the network published by the call before while the next call is under way, between
+// its emptying of the parking slots and its publishing: the replaced network fills a slot, and the network
+// published next must still find one, or the last size asked for never plays. The load's stop question is asked
+// in that window, and plays a block there as the audio thread would.
+TEST (SlimmableWavenet, TheLastSizePlaysWhenTheAudioThreadTakesANetworkDuringTheNextCall)
+{
+    const auto signal = testSignal (64);
+    const auto config = slimmableConfig ({ 2, 4, 8 }, { 2, 4 });
+    auto smallest = loadSlimmable (config);
+    slimmable (*smallest).SetSlimmableSize (0.0);
+    const auto expectedSmallest = play (*smallest, signal);
+
+    auto model = loadSlimmable (config);
+    model->Reset (48000.0, 64);
+    slimmable (*model).SetSlimmableSize (0.5);
+    std::vector<float> input (signal), output (signal.size());
+    float* in = input.data();
+    float* out = output.data();
+    int audioBlocks = 0;
+    {
+        const nam::ScopedStopQuestion audioThreadPlays ([&] {
+            if (audioBlocks++ == 0)
+                model->process (&in, &out, 64);
+            return false;
+        });
+        slimmable (*model).SetSlimmableSize (0.0);
+    }
+    ASSERT_GT (audioBlocks, 0) << "the audio thread's block never ran within the call";
+
+    const auto played = play (*model, signal);
+    for (size_t i = 0; i < signal.size(); ++i)
+        ASSERT_NEAR (played[i], expectedSmallest[i], 1e-6f) << "frame " << i;
 }
 
 TEST (SlimmableWavenet, SizeChoosesTheChannelCount)
