@@ -45,6 +45,10 @@ public:
 
     LinearImplementation GetActiveImplementation() const { return active_implementation; }
     int GetReceptiveField() const { return receptive_field; }
+    /** The responses as the file gives them, at the rate they were made at. */
+    const std::vector<std::vector<float>>& GetTrainedImpulseResponses() const { return trained_impulse_responses; }
+    /** Each output's constant offset (zeros without a bias). */
+    const std::vector<float>& GetBias() const { return bias; }
     /** The responses in use, at the processing rate. */
     const std::vector<std::vector<float>>& GetImpulseResponses() const { return impulse_responses; }
     /** The FFT path's state; null while the direct path is in use. */

@@ -35,8 +35,8 @@ void check_layout (int in_channels, int out_channels, int num_layers, int input_
     if (needed > static_cast<double> (weight_count))
         throw std::runtime_error ("LSTM: weight array too short (needs " + std::to_string (static_cast<long long> (needed))
                                   + ", has " + std::to_string (weight_count) + ")");
-    // The weights it keeps, and per layer the input, gate and state vectors.
-    const double perLayer = 4.0 * input_size + 8.0 * hidden_size;
+    // The weights it keeps, and per layer the input, gate and state vectors and the initial state.
+    const double perLayer = 4.0 * input_size + 10.0 * hidden_size;
     limits::reserve_model_memory (limits::float_bytes (static_cast<std::int64_t> (needed + num_layers * perLayer)),
                                   "LSTM");
     limits::reserve_model_work (static_cast<std::int64_t> (needed), "LSTM");
@@ -62,8 +62,15 @@ LSTMCell::LSTMCell (int inputSize, int hiddenSize, std::vector<float>::const_ite
         for (int column = 0; column < gate_weights.cols(); ++column)
             gate_weights (row, column) = *weights++;
     gate_biases = read_vector (4 * hidden_size, weights);
-    input_and_hidden.tail (hidden_size) = read_vector (hidden_size, weights);
-    cell_state = read_vector (hidden_size, weights);
+    initial_hidden = read_vector (hidden_size, weights);
+    initial_cell = read_vector (hidden_size, weights);
+    restore_initial_state();
+}
+
+void LSTMCell::restore_initial_state()
+{
+    input_and_hidden.tail (hidden_size) = initial_hidden;
+    cell_state = initial_cell;
 }
 
 void LSTMCell::process_ (const Eigen::Ref<const Eigen::VectorXf>& x)
@@ -156,6 +163,12 @@ void LSTM::process (float** input, float** output, int num_frames)
         for (int k = 0; k < num_output_channels; ++k)
             output[k][t] = output_vector (k);
     }
+}
+
+void LSTM::RestoreInitialState()
+{
+    for (auto& layer : layers)
+        layer.restore_initial_state();
 }
 
 int LSTM::GetPrewarmSamples()

@@ -27,6 +27,8 @@ public:
         return input_and_hidden.segment (input_size, hidden_size);
     }
     Eigen::VectorXf::ConstSegmentReturnType get_cell_state() const { return cell_state.head (hidden_size); }
+    /** Back to the hidden and cell state the file gave. */
+    void restore_initial_state();
 
 private:
     int input_size;
@@ -36,6 +38,7 @@ private:
     Eigen::VectorXf input_and_hidden;
     Eigen::VectorXf gate_values;
     Eigen::VectorXf cell_state;
+    Eigen::VectorXf initial_hidden, initial_cell;
 };
 
 /**
@@ -51,6 +54,9 @@ public:
     void process (float** input, float** output, int num_frames) override;
     /** Half a second of silence at the expected rate (at least 1 frame). */
     int GetPrewarmSamples() override;
+    /** Every layer back to the state the file gave, as a new model starts; for an owner that played the model
+        before it is heard. */
+    void RestoreInitialState();
 
     /** Number of weights the layout needs; computed in double so absurd sizes cannot overflow. */
     static double weight_count (int out_channels, int num_layers, int input_size, int hidden_size);

@@ -6,6 +6,7 @@
 #include "nam/load_stop.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/CaptureParams.h"
+#include "rig/blocks/capture/engine/CaptureGain.h"
 #include "rig/blocks/capture/engine/EngineFailure.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/model/FileLoadPool.h"
@@ -296,15 +297,28 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
         *news = Report::of (loadTexts::captureCalibration);
 
     std::unique_ptr<CaptureEngineHolder::Engine> engine;
+    std::optional<double> gainDb;
     // Sizing the model for the host builds its history and partitions again, as long as building it took.
     const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     if (const auto failure = engineFailure ([&] {
             // A capture that can run smaller always plays at its full size here; choosing a size builds it.
             if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))
                 slimmable->SetSlimmableSize (1.0);
-            engine = loading.buildEngine (std::move (model), info);
+            // Judged as it would play now: its calibration under the block's settings, when that stays in bound.
+            const auto given = settings();
+            const bool calibrated = CaptureEngineHolder::calibrationWithinBound (given, info);
+            gainDb = captureGain::measureDb (*model, info.expectedSampleRate, holder.maxBlock(),
+                                             calibrated ? CaptureEngineHolder::inputCalibrationDb (given, info) : 0.0,
+                                             calibrated ? CaptureEngineHolder::outputCalibrationDb (given, info) : 0.0);
+            if (captureGain::withinBound (gainDb))
+                engine = loading.buildEngine (std::move (model), info);
         }))
         return Report::of (loadTexts::captureNotPrepared, *failure);
+    if (! captureGain::withinBound (gainDb))
+    {
+        juce::Logger::writeToLog ("Capture refused for its gain: " + file.getFullPathName() + ": +" + juce::String (*gainDb, 1) + " dB");
+        return Report::of (loadTexts::captureTooLoud).after (loadTexts::captureNotLoaded);
+    }
     // This capture replaces the one set aside for a rebuild: its own engine is built for the format that plays.
     loading.dropStaleEngine();
     loading.exchangeEngine (std::move (engine));

@@ -232,15 +232,27 @@ void CaptureEngineHolder::render (float* samples, int count)
             juce::FloatVectorOperations::clear (samples, count);
             break;
         }
+        // A capture's gain is judged at its load on one note at one level, and its numbers may hold more for
+        // another: whatever gets past both that and the silencing above stops here.
+        juce::FloatVectorOperations::clip (chunk, chunk, -loudestOutput, loudestOutput, chunkSize);
     }
 
     active->takeShortfalls (shortfallLog);
 }
 
+double CaptureEngineHolder::inputCalibrationDb (const Settings& given, const ModelInfo& info)
+{
+    return given.calibrate && info.hasInputLevel ? (double) given.interfaceDbu - info.inputLevel : 0.0;
+}
+
+double CaptureEngineHolder::outputCalibrationDb (const Settings& given, const ModelInfo& info)
+{
+    return given.normalise && info.hasLoudness ? normalisedLoudness - info.loudness : 0.0;
+}
+
 double CaptureEngineHolder::calibrationDb (const Settings& given, const ModelInfo& info)
 {
-    return (given.calibrate && info.hasInputLevel ? (double) given.interfaceDbu - info.inputLevel : 0.0)
-           + (given.normalise && info.hasLoudness ? normalisedLoudness - info.loudness : 0.0);
+    return inputCalibrationDb (given, info) + outputCalibrationDb (given, info);
 }
 
 bool CaptureEngineHolder::calibrationWithinBound (const Settings& given, const ModelInfo& info)
@@ -259,10 +271,8 @@ void CaptureEngineHolder::aimGains (bool snap)
     // Two values that each pass alone can add up to more than any real capture needs: then neither applies.
     const bool calibrated = calibrationWithinBound (settings, info);
     uncalibrated.store (! calibrated, std::memory_order_relaxed);
-    const float inputDb = settings.inputDb
-                          + (calibrated && settings.calibrate && info.hasInputLevel ? (float) ((double) settings.interfaceDbu - info.inputLevel) : 0.0f);
-    const float outputDb = settings.outputDb
-                           + (calibrated && settings.normalise && info.hasLoudness ? (float) (normalisedLoudness - info.loudness) : 0.0f);
+    const float inputDb = settings.inputDb + (calibrated ? (float) inputCalibrationDb (settings, info) : 0.0f);
+    const float outputDb = settings.outputDb + (calibrated ? (float) outputCalibrationDb (settings, info) : 0.0f);
     inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
     outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
     if (snap)

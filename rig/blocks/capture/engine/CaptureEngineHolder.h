@@ -76,9 +76,15 @@ public:
         gain and calibration together give a real capture (+72 dB), and so far below float's largest number that
         no block after it overflows on it (weights at float's edge send finite values near it on a soft note). */
     static constexpr float loudestSample = 1.0e6f;
+    /** The loudest sample the block sends, +24 dBFS: a real capture at any level a player sets within reason stays
+        far below it, and whatever a file holds never reaches the blocks after it louder. */
+    static constexpr float loudestOutput = 16.0f;
 
     /** What calibration and normalisation add to the capture's output under `settings`, in dB. */
     static double calibrationDb (const Settings& settings, const ModelInfo& info);
+    /** The part of it that calibration adds before the model, and the part normalisation adds after it. */
+    static double inputCalibrationDb (const Settings& settings, const ModelInfo& info);
+    static double outputCalibrationDb (const Settings& settings, const ModelInfo& info);
     /** Whether that sum stays within `calibrationBoundDb`, so the capture plays calibrated. */
     static bool calibrationWithinBound (const Settings& settings, const ModelInfo& info);
 

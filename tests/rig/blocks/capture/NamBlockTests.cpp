@@ -1,7 +1,9 @@
 #include "tests/support/TonePhasor.h"
 
+#include "nam/get_dsp.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
+#include "rig/model/LoadTexts.h"
 #include "tests/rig/blocks/capture/CaptureEngineHolderProbe.h"
 #include "tests/rig/blocks/capture/FakeCapture.h"
 #include "tests/rig/blocks/capture/NamAmpBlockProbe.h"
@@ -11,6 +13,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,53 @@ TEST (CaptureEngineHolder, CalibratesAndNormalisesTheGains)
         auto samples = constant (64, 0.5f);
         holder.process (samples.data(), 64);
         EXPECT_NEAR (samples[63], 0.5 * dbGain (c.expectedDb), 1e-6);
+    }
+}
+
+// A capture that sends samples louder than +120 dBFS counts as broken and is silenced until another takes over; a
+// capture at the most gain the block and calibration give together (+72 dB) on a full-scale input is not, and the
+// block's output stays within +24 dBFS either way.
+TEST (CaptureEngineHolder, SilencesOnlyWhatNoGainOfARealCaptureReaches)
+{
+    struct Case
+    {
+        const char* name;
+        float modelGain;
+        rig::CaptureEngineHolder::Settings settings;
+        bool silenced;
+    };
+    const Case cases[] = {
+        { "a capture sending 1e7", 1.0e7f, {}, true },
+        { "a capture sending 1e30", 1.0e30f, {}, true },
+        { "at float's edge", 3.0e38f, {}, true },
+        { "a unity capture at +72 dB: +24 in, +24 calibration, +24 level", 1.0f, { 24.0f, 24.0f, true, 12.0f, false }, false },
+        { "the standard capture at +72 dB", 0.0f, { 24.0f, 24.0f, true, 12.0f, false }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::CaptureEngineHolder holder;
+        auto info = infoWithRate (48000.0);
+        info.hasInputLevel = true;
+        info.inputLevel = -12.0; // +24 dB at the interface's +12 dBu
+        const bool real = c.modelGain == 0.0f;
+        if (real)
+            holder.loading().exchangeEngine (rig::CaptureEngineHolder::buildEngine (
+                nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA "/nam/standard-a.nam")), info, 48000.0, 512));
+        else
+            install (holder, info, 48000.0, 512)->gain = c.modelGain;
+        holder.setSettings (c.settings);
+        auto samples = constant (512, 1.0f);
+        holder.process (samples.data(), 512);
+        EXPECT_EQ (holder.isSilenced(), c.silenced);
+        float loudest = 0.0f;
+        for (const float v : samples)
+            loudest = std::max (loudest, std::abs (v));
+        EXPECT_LE (loudest, rig::CaptureEngineHolder::loudestOutput);
+        if (c.silenced)
+            EXPECT_EQ (samples[511], 0.0f);
+        else
+            EXPECT_GT (loudest, real ? 1.0f : rig::CaptureEngineHolder::loudestOutput - 1e-3f) << "it plays, loud";
     }
 }
 
@@ -840,5 +890,107 @@ TEST_F (NamAmpBlockTest, CalibrationAndNormalisationTogetherStayWithinTheirBound
                 EXPECT_EQ (block.fileProblem().portuguese(), within ? "" : calibrationTold);
             }
         }
+    }
+}
+// A capture's own gain: a file's weights alone can add a hundred decibels and more to a guitar's note. A capture
+// that adds more than any real one (+40 dB at a -10 dBFS note, calibration included) is refused when it loads, or,
+// when its numbers overflow, silenced as it plays, each with its message; every real capture plays. Whatever a file
+// holds, the block never sends more than +24 dBFS for a -10 dBFS note, at its highest input gain and level too.
+TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsRefusedAndNoneSendsMoreThan24Dbfs)
+{
+    constexpr double rate = 48000.0;
+    constexpr float notePeak = 0.316f; // -10 dBFS
+    const auto gainDb = [] (const std::vector<float>& out) { return rmsDb (out, out.size() / 2) - 20.0 * std::log10 (notePeak / std::sqrt (2.0)); };
+    const auto standardJson = nlohmann::json::parse (sharedCapture().loadFileAsString().toStdString());
+    const double standardGainDb = [&] {
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, 256);
+        EXPECT_EQ (block.loadFile (sharedCapture()).portuguese(), "");
+        return gainDb (playSine (block, 247.0, notePeak, rate, 16384, 256));
+    }();
+
+    // Linear: one weight, receptive field 1. WaveNet: the standard capture with its head's scale (its last weight,
+    // which its output follows in proportion) multiplied. LSTM: one cell whose candidate follows 0.01 of the input
+    // with its input and output gates open and its forget gate shut, so that the head's weight sets the gain.
+    const auto linear = [] (double weight) {
+        nlohmann::json file = { { "version", "0.5.4" }, { "architecture", "Linear" }, { "config", { { "receptive_field", 1 }, { "bias", false } } } };
+        file["weights"] = { weight };
+        return file;
+    };
+    const auto wavenet = [&] (double headScale) {
+        auto file = standardJson;
+        file["weights"].back() = headScale;
+        return file;
+    };
+    const auto lstm = [] (double headWeight) {
+        nlohmann::json file = { { "version", "0.5.4" }, { "architecture", "LSTM" },
+                                { "config", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", 1 } } } };
+        file["weights"] = { 0, 0, 0, 0, 0.01, 0, 0, 0, 20, -20, 0, 20, 0, 0, headWeight, 0 };
+        return file;
+    };
+    const double standardHeadScale = standardJson["weights"].back().get<double>();
+    const auto atGain = [&] (const char* architecture, double db) {
+        const double factor = std::pow (10.0, db / 20.0);
+        const juce::String kind (architecture);
+        return kind == "Linear" ? linear (factor)
+             : kind == "LSTM"   ? lstm (100.0 * factor)
+                                : wavenet (standardHeadScale * std::pow (10.0, (db - standardGainDb) / 20.0));
+    };
+    const auto withWeight = [&] (const char* architecture, double weight) {
+        const juce::String kind (architecture);
+        return kind == "Linear" ? linear (weight) : kind == "LSTM" ? lstm (weight) : wavenet (weight);
+    };
+
+    struct Case
+    {
+        juce::String name;
+        nlohmann::json file;
+        bool plays;
+    };
+    std::vector<Case> cases;
+    for (const char* architecture : { "Linear", "WaveNet", "LSTM" })
+    {
+        for (const double db : { 20.0, 30.0, 50.0, 72.0, 100.0, 130.0 })
+            cases.push_back ({ juce::String (architecture) + " at +" + juce::String (db) + " dB", atGain (architecture, db), db < 40.0 });
+        for (const double weight : { 9e5, 2e6, 1e30 })
+            cases.push_back ({ juce::String (architecture) + " with a weight of " + juce::String (weight), withWeight (architecture, weight), false });
+    }
+
+    const juce::String refused = juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureTooLoud;
+    const juce::String silenced = rig::loadTexts::captureNotFinite;
+    const auto play = [&] (const juce::File& file, const Case& c) {
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, 256);
+        const auto error = block.loadFile (file).portuguese();
+        const auto atDefaults = playSine (block, 247.0, notePeak, rate, 16384, 256);
+        if (c.plays)
+        {
+            EXPECT_EQ (error, "");
+            EXPECT_EQ (block.fileProblem().portuguese(), "");
+            EXPECT_GT (gainDb (atDefaults), -20.0) << "a real capture is heard";
+        }
+        else
+        {
+            EXPECT_TRUE (error == refused || (error.isEmpty() && block.fileProblem().portuguese() == silenced))
+                << "loaded with \"" << error << "\", then \"" << block.fileProblem().portuguese() << "\"";
+        }
+        block.setLiveValue (rig::captureParam::in, 24.0f);
+        block.setLiveValue (rig::captureParam::level, 24.0f);
+        float loudest = 0.0f;
+        for (const auto& out : { atDefaults, playSine (block, 247.0, notePeak, rate, 16384, 256) })
+            for (const float v : out)
+                loudest = std::max (loudest, std::abs (v));
+        EXPECT_LE (loudest, rig::CaptureEngineHolder::loudestOutput) << "peak " << juce::Decibels::gainToDecibels (loudest) << " dBFS";
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeFile ("hostile.nam", c.file.dump());
+        play (file, c);
+    }
+    for (const char* real : { "feather", "lite", "standard-a", "standard-b", "wide-20", "wide-24" })
+    {
+        SCOPED_TRACE (real);
+        play (juce::File (TARVOLEN_TESTDATA).getChildFile (juce::String ("nam/") + real + ".nam"), { real, {}, true });
     }
 }
