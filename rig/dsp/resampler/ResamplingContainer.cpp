@@ -98,6 +98,7 @@ void ResamplingContainer<T, NCHANS, A>::Reset (double newOuterRate, int newMaxOu
     // Prime both resamplers with silence so the very first block can be answered in full.
     const int needOut = innerToOuter->GetNumSamplesRequiredFor (1);
     int needIn = outerToInner->GetNumSamplesRequiredFor (needOut);
+    primedOuter = needIn;
     auto** zeros = static_cast<T**> (outerInputPointers.Get());
     while (needIn > 0)
     {

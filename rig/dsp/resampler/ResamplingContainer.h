@@ -68,6 +68,12 @@ public:
     /** Short yields since the last call, with the sizes of the latest one; resets the count. */
     Shortfalls TakeShortfalls() noexcept;
 
+    /** The delay the container adds, in outer samples, from its design: the silence `Reset` primes the first
+        resampler with, so that the first block is answered in full, and one input sample of each resampler, whose
+        kernel is centred one sample behind the position it reads at (one outer sample, then one inner sample).
+        0 before the first `Reset`. */
+    double LatencySamples() const noexcept { return outerToInner != nullptr ? primedOuter + 1.0 + ratio : 0.0; }
+
     double InnerSampleRate() const noexcept { return innerRate; }
     int MaxInnerBlock() const noexcept { return maxInnerBlock; }
 
@@ -86,6 +92,8 @@ private:
     int maxOuterBlock = 0;
     int maxInnerBlock = 0;
     int innerBufferLength = 0;
+    /** The outer samples of silence the first resampler was primed with. */
+    int primedOuter = 0;
     const double innerRate;
     std::unique_ptr<Resampler> outerToInner, innerToOuter;
     Shortfalls shortfalls;

@@ -186,6 +186,53 @@ TEST (ResamplingContainer, KeepsPitchAndDoesNotDrift)
     }
 }
 
+// The delay a capture made at another rate costs comes from the container's design, whatever the block size: the
+// first resampler is primed with the silence that lets the first block be answered in full (the second resampler's
+// look-ahead of A + 2 inner samples, rounded down, and the first's A + 2 outer samples beyond the inner ones it must
+// yield for it), and each resampler's kernel is centred one input sample behind where it reads. A 44.1 kHz capture
+// at 48 kHz: 29 + 1 + 48/44.1 = 31.09 samples, 0.65 ms. A tone comes out of the container delayed by that much, and
+// no pair of a capture's and a host's rates costs more than 1 ms.
+TEST (ResamplingContainer, DelaysByWhatItsPrimingAndKernelsAdd)
+{
+    constexpr int a = 12; // the kernel's half width
+    struct Case
+    {
+        double model, host;
+    };
+    const Case cases[] = { { 44100.0, 48000.0 }, { 48000.0, 44100.0 }, { 44100.0, 96000.0 }, { 48000.0, 88200.0 },
+                           { 96000.0, 48000.0 }, { 48000.0, 32000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.model) + " Hz capture at " + std::to_string (c.host) + " Hz");
+        const double outerPerInner = c.host / c.model;
+        const double lookAhead = std::floor (a + 2 + 1.0 / outerPerInner);
+        const double primed = std::floor (a + 2 + lookAhead * outerPerInner);
+        const double designed = primed + 1.0 + outerPerInner;
+        if (c.model == 44100.0 && c.host == 48000.0)
+            EXPECT_EQ (std::lround (designed), 31);
+        EXPECT_LE (designed, c.host * 0.001) << "no more than 1 ms";
+
+        for (const int block : { 16, 128, 2048 })
+        {
+            SCOPED_TRACE (block);
+            Container container (c.model);
+            container.Reset (c.host, block);
+            EXPECT_NEAR (container.LatencySamples(), designed, 1e-9);
+
+            // A tone well inside both rates' bands: its phase gives the delay to a small part of a sample.
+            constexpr double tone = 1000.0;
+            const auto in = sine (tone, c.host, (size_t) c.host);
+            const auto out = runThrough (container, in, { block });
+            const auto from = (size_t) (0.5 * c.host), window = (size_t) (0.2 * c.host);
+            const auto turned = phasorAt (out, from, window, tone, c.host) / phasorAt (in, from, window, tone, c.host);
+            EXPECT_NEAR (std::abs (turned), 1.0, 1e-3);
+            const double period = c.host / tone;
+            const double heard = std::remainder (-std::arg (turned) / (2.0 * M_PI) * period - designed, period) + designed;
+            EXPECT_NEAR (heard, designed, 0.01);
+        }
+    }
+}
+
 TEST (ResamplingContainer, SecondResetWithSameValuesSilencesHeldAudio)
 {
     Container container (44100.0);

@@ -123,7 +123,7 @@ void CaptureEngineHolder::Engine::rebuildFor (double newHostRate, int newMaxBloc
 
         auto newResampler = std::make_unique<Resampler> (modelRate);
         newResampler->Reset (newHostRate, newMaxBlock);
-        latencySamples = measureResamplerLatency (modelRate, newHostRate, newMaxBlock);
+        latencySamples = (int) std::lround (newResampler->LatencySamples());
         resampler = std::move (newResampler);
         innerProcess = [rawModel = model.get()] (float** in, float** out, int count) {
             if (count > 0)
@@ -138,41 +138,6 @@ void CaptureEngineHolder::Engine::rebuildFor (double newHostRate, int newMaxBloc
     output.assign ((size_t) newMaxBlock, 0.0f);
     hostRate = newHostRate;
     maxBlock = newMaxBlock;
-}
-
-int CaptureEngineHolder::measureResamplerLatency (double innerRate, double hostRate, int maxBlock)
-{
-    maxBlock = std::max (maxBlock, 1);
-    Resampler probe (innerRate);
-    probe.Reset (hostRate, maxBlock);
-
-    const int total = (int) std::ceil (hostRate * 0.05);
-    std::vector<float> input ((size_t) maxBlock), output ((size_t) maxBlock);
-    float* in = input.data();
-    float* out = output.data();
-    const Resampler::InnerProcess passThrough = [] (float** innerIn, float** innerOut, int count) {
-        std::copy (innerIn[0], innerIn[0] + count, innerOut[0]);
-    };
-
-    float peak = 0.0f;
-    int peakAt = 0;
-    for (int start = 0; start < total; start += maxBlock)
-    {
-        std::fill (input.begin(), input.end(), 0.0f);
-        const int count = std::min (total - start, maxBlock);
-        if (start == 0)
-            input[0] = 1.0f;
-        probe.ProcessBlock (&in, &out, count, passThrough);
-        for (int i = 0; i < count; ++i)
-        {
-            if (std::abs (output[(size_t) i]) > peak)
-            {
-                peak = std::abs (output[(size_t) i]);
-                peakAt = start + i;
-            }
-        }
-    }
-    return peakAt;
 }
 
 void CaptureEngineHolder::process (float* samples, int count)

@@ -106,7 +106,8 @@ public:
 
         bool isMadeFor (double rate, int block) const noexcept { return rate == hostRate && block == maxBlock; }
         const ModelInfo& modelInfo() const noexcept { return info; }
-        /** The samples the resampler delays the capture by: 0 for a model run at the host rate. */
+        /** The samples the resampler delays the capture by, its design's figure to the nearest sample: 0 for a model
+            run at the host rate. */
         int latency() const noexcept { return latencySamples; }
         bool isResampled() const noexcept { return resampler != nullptr; }
         /** The most samples one call of `run` takes. */
@@ -173,8 +174,6 @@ public:
     /** A ready engine for this rate and block size. Throws std::exception when the resampler cannot be set up. */
     static std::unique_ptr<Engine> buildEngine (std::unique_ptr<nam::DSP> model, const ModelInfo& info, double hostRate,
                                                 int maxBlock);
-    /** The resampler's delay in host samples: where an impulse comes out of a pass-through container. */
-    static int measureResamplerLatency (double innerRate, double hostRate, int maxBlock);
 
     /** The block's controls for the calls that follow. Audio thread. */
     void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }

@@ -14,7 +14,7 @@ namespace
 {
 // Long enough for a standard capture's receptive field to fill and a low string's few cycles, short enough that the
 // largest network the engine takes plays it in well under a second.
-constexpr int noteLength = 4096;
+constexpr int noteLength = 2048;
 // Three strings' fundamentals, each a third of the peak.
 constexpr double noteHz[] = { 110.0, 247.0, 392.0 };
 
