@@ -34,18 +34,24 @@ enum Exit
     decoded = 0,
     unreadable = 10, // the decoder finds no stream, or another than the request's
     cutShort = 11,   // the file ended before what its header declares
-    orphaned = 12    // the program was gone before the decoding began
+    orphaned = 12,   // the program was gone before the decoding began
+    /** What a shell or the dynamic loader returns when a program cannot run (a library missing): never the
+        decoder's own. */
+    notRunnable = 127
 };
 
 /** The memory and processor time a decoding process may use: a decoder that runs away is stopped by the kernel
     at these, whatever it does. A real response's decode takes a few megabytes beyond the libraries' own mappings
-    and well under a second; a setup that asks for gigabytes fails within a second. The program itself waits no
-    longer than `wallSeconds` for a decode, so a refusal comes within two seconds, even on a busy machine. */
+    and at most about 0.4 s of processor (10 s of Vorbis at 384 kHz); a setup that asks for gigabytes fails within
+    a second. The processor time judges the file: the program's own wait, from the moment the process starts,
+    allows `wallSeconds`, ten times as long, so that a genuine file loads whatever else keeps the machine's cores
+    busy, and only a process that waits for something else than a core (which a decoder of a regular file never
+    does) meets it. */
 struct Limits
 {
     static constexpr juce::int64 addressBytes = 128ll << 20;
     static constexpr int cpuSeconds = 2;
-    static constexpr double wallSeconds = 1.5;
+    static constexpr double wallSeconds = 10.0 * cpuSeconds;
 };
 
 /** Puts the decoding process under `Limits` and ties its life to the program's; first thing in its `main`. False

@@ -1,5 +1,7 @@
 #include "rig/bounded/CompressedHeader.h"
 
+#include "rig/bounded/VorbisSetup.h"
+
 #include <array>
 #include <cstring>
 
@@ -160,7 +162,12 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
         }
         body = in.getPosition();
     }
-    header.verdict = Verdict::readable;
+    switch (VorbisSetup::walk (in))
+    {
+        case VorbisSetup::Verdict::fits: header.verdict = Verdict::readable; break;
+        case VorbisSetup::Verdict::tooMuchWork: header.verdict = Verdict::tooMuchWork; break;
+        case VorbisSetup::Verdict::unreadable: break;
+    }
     return header;
 }
 

@@ -14,8 +14,9 @@ namespace rig::bounded
     stop question between them; the first page must open a Vorbis stream, whose identification gives the rate
     and the channels, every page must belong to it and the last page's position gives the count of frames; zero
     bytes after the last page (a download's padding) are no page and hide none. A second stream, chained after the
-    first or beside it, is refused: a response is one sound; so is an Opus stream, told apart for the player, and a
-    file of more pages than any response needs. Nothing is allocated.
+    first or beside it, is refused: a response is one sound; so is an Opus stream, told apart for the player, a
+    file of more pages than any response needs, and a setup that declares more work than the file can need
+    (`VorbisSetup`). Nothing is allocated.
 */
 struct CompressedHeader
 {
@@ -27,6 +28,7 @@ struct CompressedHeader
         unknownLength, // a FLAC whose STREAMINFO gives no length
         chained,       // an Ogg file of more than one stream
         opus,          // an Ogg file of Opus, not Vorbis
+        tooMuchWork,   // an Ogg Vorbis setup that declares far more than the file can need (`VorbisSetup`)
         stopped
     };
 

@@ -72,10 +72,11 @@ public:
             {
                 reaped = true;
                 status = ! WIFEXITED (exit) ? Outcome::failed
-                         : WEXITSTATUS (exit) == childDecode::decoded    ? Outcome::decoded
-                         : WEXITSTATUS (exit) == childDecode::unreadable ? Outcome::unreadable
-                         : WEXITSTATUS (exit) == childDecode::cutShort   ? Outcome::cutShort
-                                                                         : Outcome::failed;
+                         : WEXITSTATUS (exit) == childDecode::decoded     ? Outcome::decoded
+                         : WEXITSTATUS (exit) == childDecode::unreadable  ? Outcome::unreadable
+                         : WEXITSTATUS (exit) == childDecode::cutShort    ? Outcome::cutShort
+                         : WEXITSTATUS (exit) == childDecode::notRunnable ? Outcome::notStarted
+                                                                          : Outcome::failed;
                 break;
             }
             if (ended < 0 && errno != EINTR)
@@ -138,17 +139,16 @@ juce::File findProgram()
     constexpr const char* name = "tarvolen-decode";
     std::array<char, 4096> self {};
     const auto length = ::readlink ("/proc/self/exe", self.data(), self.size() - 1);
-    if (length > 0)
-    {
-        const auto beside = juce::File (juce::String::fromUTF8 (self.data(), (int) length)).getSiblingFile (name);
-        if (beside.existsAsFile())
-            return beside;
-    }
-#if defined(TARVOLEN_DECODER_BUILD_PATH)
-    return juce::File (TARVOLEN_DECODER_BUILD_PATH);
-#else
-    return {};
+    if (length <= 0)
+        return juce::File ("/proc/self/exe").getSiblingFile (name);
+    const juce::File running (juce::String::fromUTF8 (self.data(), (int) length));
+    const auto beside = running.getSiblingFile (name);
+#if defined(TARVOLEN_DECODER_BUILD_PATH) && defined(TARVOLEN_BUILD_TREE)
+    // An installed program never runs a decoder from wherever it happened to be built.
+    if (! beside.existsAsFile() && running.isAChildOf (juce::File (TARVOLEN_BUILD_TREE)))
+        return juce::File (TARVOLEN_DECODER_BUILD_PATH);
 #endif
+    return beside;
 }
 
 /** Starts the decoding process on the file open on `descriptor`, its samples coming through the pipe `samples`;
@@ -197,8 +197,6 @@ const juce::File& DecoderWall::program()
 DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Request& request,
                                           juce::AudioBuffer<float>& samples, bool (*shouldStop)())
 {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration> (
-                                              std::chrono::duration<double> (childDecode::Limits::wallSeconds));
     int pipe[2];
     if (::pipe2 (pipe, O_CLOEXEC) != 0)
         return Outcome::failed;
@@ -209,9 +207,11 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
     if (pid < 0)
     {
         ::close (pipe[0]);
-        return Outcome::failed;
+        return Outcome::notStarted;
     }
     Child child (pid, pipe[0]);
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration> (
+                                              std::chrono::duration<double> (childDecode::Limits::wallSeconds));
 
     std::vector<float> piece ((size_t) childDecode::framesPerPiece);
     for (juce::int64 start = 0; start < request.frames; start += childDecode::framesPerPiece)

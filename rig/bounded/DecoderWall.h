@@ -11,7 +11,9 @@ namespace rig::bounded
     (`tarvolen-decode`), limited in memory, processor time and wall-clock time (`childDecode::Limits`): a crash, a
     runaway allocation or an endless loop in the system's decoders costs that process and this one file, never the
     program or the thread that waits. The process is killed when the stop question says stop, when the time is
-    up, or with the program; it gets the file's open descriptor and nothing else of the program's.
+    up, or with the program; it gets the file's open descriptor and nothing else of the program's. Its processor
+    time judges the file; the wall-clock wait, counted from its start, only catches a process that waits for
+    something else than a core.
 */
 class DecoderWall
 {
@@ -21,7 +23,8 @@ public:
         decoded,
         unreadable, // the decoder found no such stream as the header walk did
         cutShort,
-        failed, // the decoding process crashed, ran out of its limits or could not start
+        failed,     // the decoding process crashed or ran out of its limits
+        notStarted, // the decoding program is missing, not executable or refused by the system: no file's fault
         stopped
     };
 
@@ -31,7 +34,8 @@ public:
     static Outcome decode (int descriptor, const childDecode::Request& request, juce::AudioBuffer<float>& samples,
                            bool (*shouldStop)() = nullptr);
 
-    /** The decoding process's program: beside the running one, else the one of the tree the program was built in. */
+    /** The decoding process's program: beside the running one, else, for a program that runs from the tree it
+        was built in (tests, benchmarks), the one built there; where it was looked for when neither is. */
     static const juce::File& program();
 };
 } // namespace rig::bounded

@@ -165,6 +165,7 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
         case CompressedHeader::Verdict::stopped: return refused (ResponseRefusal::stopped);
         case CompressedHeader::Verdict::chained: return refused (ResponseRefusal::chained);
         case CompressedHeader::Verdict::opus: return refused (ResponseRefusal::opus);
+        case CompressedHeader::Verdict::tooMuchWork: return refused (ResponseRefusal::excessiveSetup);
         case CompressedHeader::Verdict::notCompressed:
         case CompressedHeader::Verdict::unreadable: return refused (ResponseRefusal::unreadable);
     }
@@ -190,6 +191,7 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
         case DecoderWall::Outcome::unreadable: return refused (ResponseRefusal::unreadable);
         case DecoderWall::Outcome::cutShort: return refused (ResponseRefusal::cutShort);
         case DecoderWall::Outcome::failed: return refused (ResponseRefusal::decoderFailed);
+        case DecoderWall::Outcome::notStarted: return refused (ResponseRefusal::decoderMissing);
         case DecoderWall::Outcome::stopped: return refused (ResponseRefusal::stopped);
     }
     // A decoded sample that is no number would make the whole response, and everything it plays, none.

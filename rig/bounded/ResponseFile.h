@@ -36,7 +36,9 @@ enum class ResponseRefusal
     unknownLength, // a compressed file that does not say how long it is
     chained,       // an Ogg file of more than one stream
     opus,          // an Ogg file of Opus, which no response is read in
+    excessiveSetup, // a setup that declares far more decoding work than the file's size can need
     decoderFailed, // the decoding process crashed, or ran out of its memory or time
+    decoderMissing, // the decoding program could not be started: the installation's fault, not the file's
     silent,        // no sample at or above `silentBelow`, or none at all
     stopped        // the load was told to stop
 };

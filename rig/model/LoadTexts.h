@@ -60,6 +60,12 @@ inline constexpr const char* impulseChainedOgg = "IR em Ogg encadeado (varias fa
 inline constexpr const char* impulseOpus = "IR em Opus nao e aceito (use Ogg Vorbis, FLAC, .wav ou .aiff).";
 /** Followed by the file's name: the decoder of a FLAC or Ogg file crashed on it or ran past its memory or time. */
 inline constexpr const char* impulseDecoderFailed = "O decodificador falhou com este IR (arquivo danificado?): ";
+/** Followed by the file's name: an Ogg Vorbis setup that declares tables far beyond what a file of its size can
+    need, refused before any decoder spends seconds building them. */
+inline constexpr const char* impulseExcessiveSetup = "O cabecalho do IR declara um trabalho de decodificacao muito alem do seu tamanho (arquivo danificado?): ";
+/** The decoding program of FLAC and Ogg files, installed beside the program, cannot be started (missing, not
+    executable, refused): every such file would fail alike, whatever it holds. %1 is where it was looked for. */
+inline constexpr const char* impulseDecoderMissing = "O decodificador de FLAC/Ogg nao foi encontrado junto ao programa (%1): reinstale o Tarvolen.";
 /** Followed by the path: a FIFO, a device or a folder stands where a block's file is named. */
 inline constexpr const char* notARegularFile = "Nao e um arquivo comum: ";
 
@@ -69,5 +75,5 @@ inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlayi
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureTooLoud,      captureCalibration,
                                   impulseUnreadable, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
                                   impulseEncoding,   impulseSilent,     impulseUnknownLength, impulseChainedOgg,  impulseOpus,
-                                  impulseDecoderFailed, notARegularFile };
+                                  impulseDecoderFailed, impulseDecoderMissing, impulseExcessiveSetup, notARegularFile };
 } // namespace rig::loadTexts

@@ -1,5 +1,6 @@
 #include "rig/model/ResponseReport.h"
 
+#include "rig/bounded/DecoderWall.h"
 #include "rig/model/LoadTexts.h"
 
 namespace rig
@@ -18,7 +19,11 @@ Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File
         case bounded::ResponseRefusal::silent: return Report::of (loadTexts::impulseSilent);
         case bounded::ResponseRefusal::chained: return Report::of (loadTexts::impulseChainedOgg);
         case bounded::ResponseRefusal::opus: return Report::of (loadTexts::impulseOpus);
+        case bounded::ResponseRefusal::excessiveSetup: return Report::of (loadTexts::impulseExcessiveSetup, file.getFileName());
         case bounded::ResponseRefusal::decoderFailed: return Report::of (loadTexts::impulseDecoderFailed, file.getFileName());
+        case bounded::ResponseRefusal::decoderMissing:
+            return Report::filled (loadTexts::impulseDecoderMissing,
+                                   { Report::asItIs (bounded::DecoderWall::program().getFullPathName()) });
         case bounded::ResponseRefusal::notAFile: return Report::of (loadTexts::notARegularFile, file.getFullPathName());
         case bounded::ResponseRefusal::unreadable:
         case bounded::ResponseRefusal::stopped: break;

@@ -77,6 +77,24 @@ inline std::uint32_t oggChecksum (const std::uint8_t* page, std::size_t size)
     return crc;
 }
 
+/** The Ogg Vorbis file `file` whose identification says `rate`: libvorbis encodes at most 192 kHz, while the
+    decoder reads any rate the identification gives, as the sound of a recorder at 384 kHz does. */
+inline Bytes withVorbisRate (Bytes file, std::uint32_t rate)
+{
+    auto* bytes = static_cast<std::uint8_t*> (file.getData());
+    // The first page's header and its one lacing byte, then the packet's type, "vorbis", version and channels.
+    constexpr std::size_t pageHeader = 28, rateAt = pageHeader + 12;
+    for (int b = 0; b < 4; ++b)
+        bytes[rateAt + (std::size_t) b] = (std::uint8_t) (rate >> (8 * b));
+    const auto pageBytes = pageHeader + bytes[27];
+    for (int b = 0; b < 4; ++b)
+        bytes[22 + b] = 0;
+    const auto crc = oggChecksum (bytes, pageBytes);
+    for (int b = 0; b < 4; ++b)
+        bytes[22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
+    return file;
+}
+
 /** `links` short Ogg Vorbis streams one after the other, each with a serial number of its own as a chain's links
     have: a decoder's opening walks every one of them. */
 inline Bytes chainedOgg (int links)

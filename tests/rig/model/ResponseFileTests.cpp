@@ -1,5 +1,7 @@
 #include "rig/bounded/ResponseFile.h"
 
+#include "rig/bounded/ChildDecode.h"
+
 #include "tests/support/AllocationCounter.h"
 #include "rig/bounded/RegularFileStream.h"
 #include "tests/support/CompressedResponseBytes.h"
@@ -493,7 +495,7 @@ bool cutAfterTwoMilliseconds()
 }
 
 // The files that once crashed the program, took gigabytes and seconds of a load thread, or held it for ever: each
-// now costs a refusal within 2 s, and this process no more than the response it declares.
+// now costs a refusal before the wall's wait ends, and this process no more than the response it declares.
 TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
 {
     struct Hostile
@@ -507,10 +509,10 @@ TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
     const Hostile cases[] = {
         // The decoder's tables of it take 8 bytes an entry on the stack of the thread that reads: 8 MB.
         { "a 190-byte Ogg of one ordered codebook of 2^20-1 entries", oggOfOrderedCodebooks (1, 20, true), "hostile.ogg", nullptr,
-          ResponseRefusal::decoderFailed },
+          ResponseRefusal::excessiveSetup },
         // 8 MB of lengths a book, all of them taken before the setup is found cut.
         { "a 4 KB Ogg of 256 codebooks of 2^23-1 entries", oggOfOrderedCodebooks (256, 23, false), "hostile.ogg", nullptr,
-          ResponseRefusal::decoderFailed },
+          ResponseRefusal::excessiveSetup },
         { "a FLAC left during its 16 MB picture", flacWithPicture (4800, 0xFFFFFF), "hostile.flac", &stopAfterTwoMilliseconds,
           ResponseRefusal::stopped },
         { "a FLAC cut while it decodes", flacWithPicture (480000, 0), "hostile.flac", &cutAfterTwoMilliseconds,
@@ -532,7 +534,8 @@ TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
         const auto response = rig::bounded::readResponse (file, limits, c.shouldStop);
         const auto ended = ReadClock::now();
         EXPECT_EQ (response.refusal, c.expected);
-        EXPECT_LT (ended - started, std::chrono::seconds (2));
+        // Refused for what the file is, never by the wall's wait (the decoding process's own limits are tested alone).
+        EXPECT_LT (ended - started, std::chrono::duration<double> (rig::bounded::childDecode::Limits::wallSeconds));
         EXPECT_LE (resident.kilobytes(), programKilobytes);
         if (c.expected == ResponseRefusal::stopped)
         {

@@ -1,0 +1,324 @@
+// The decoding process's own limits, each alone, and what the wall around it does: the kill when a load is left,
+// a genuine file on a busy core, and a decoder that cannot start.
+#include "rig/bounded/ChildDecode.h"
+#include "rig/bounded/DecoderWall.h"
+#include "rig/bounded/ResponseFile.h"
+
+#include "rig/model/ResponseReport.h"
+#include "tests/support/CompressedResponseBytes.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/TempFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using namespace testing_support::compressedBytes;
+using Clock = std::chrono::steady_clock;
+using rig::bounded::ResponseRefusal;
+namespace childDecode = rig::bounded::childDecode;
+
+/** A process's processor time so far, in seconds, from /proc; negative once it is gone. */
+double processorSeconds (pid_t pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    if (stat.isEmpty())
+        return -1.0;
+    // After the name in parentheses: state, then 10 fields, then user and system time in clock ticks.
+    const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+    return (double) (fields[12].getLargeIntValue() + fields[13].getLargeIntValue()) / (double) ::sysconf (_SC_CLK_TCK);
+}
+
+/** A child of this process, forked, under the decoding process's limits, doing `work`; its exit status. */
+template <typename Work>
+pid_t forkLimited (Work&& work)
+{
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        // Nothing here allocates: the other threads' locks stay where the fork found them.
+        if (! childDecode::limitThisProcess (parent))
+            ::_exit (3);
+        ::_exit (work());
+    }
+    return pid;
+}
+
+// Each limit of the decoding process holds by itself, whatever the program's wait would do: an address space
+// asked past its limit is refused, a process that spins is ended by the kernel at its processor time.
+TEST (DecoderWall, TheDecodingProcessesLimitsHoldEachAlone)
+{
+#if defined(TARVOLEN_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer's shadow rules out a limit of the address space; its own limit stands in";
+#endif
+    const testing_support::Deadline deadline ("the limited children", 120.0);
+    {
+        SCOPED_TRACE ("a child that maps twice its address limit");
+        const pid_t pid = forkLimited ([] {
+            void* map = ::mmap (nullptr, (size_t) childDecode::Limits::addressBytes * 2, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            return map == MAP_FAILED ? 0 : 1;
+        });
+        ASSERT_GT (pid, 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the mapping was granted";
+    }
+    {
+        SCOPED_TRACE ("a child that spins");
+        const pid_t pid = forkLimited ([] {
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {}
+            return 1;
+        });
+        ASSERT_GT (pid, 0);
+        // Its processor time, not the clock, is what must end it: however slowly it gets a core, it may not
+        // spin two seconds past its limit.
+        int status = 0;
+        for (;;)
+        {
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+                break;
+            if (processorSeconds (pid) > childDecode::Limits::cpuSeconds + 2.0)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+                FAIL() << "the child spun past its processor limit";
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        EXPECT_TRUE (WIFSIGNALED (status) && (WTERMSIG (status) == SIGXCPU || WTERMSIG (status) == SIGKILL));
+    }
+}
+
+/** The decoding process of this process, once it runs, and when the load was told to stop. */
+std::atomic<pid_t> decoderSeen { 0 };
+std::atomic<Clock::rep> stoppedAt { 0 };
+
+/** A child of this process running the decoding program, or 0. */
+pid_t runningDecoder()
+{
+    for (juce::RangedDirectoryIterator entry (juce::File ("/proc"), false, "*", juce::File::findDirectories); entry != juce::RangedDirectoryIterator(); ++entry)
+    {
+        const auto stat = entry->getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (stat.contains ("(tarvolen-decode)") && fields[2].getIntValue() == (int) ::getpid())
+            return (pid_t) entry->getFile().getFileName().getIntValue();
+    }
+    return 0;
+}
+
+/** Says stop as soon as the decoding process runs, noting which it is and when. */
+bool stopOnceTheDecoderRuns()
+{
+    if (stoppedAt.load() != 0)
+        return true;
+    if (const auto pid = runningDecoder(); pid != 0)
+    {
+        decoderSeen = pid;
+        stoppedAt = Clock::now().time_since_epoch().count();
+        return true;
+    }
+    return false;
+}
+
+// A load left while its decoding process works kills that process at once: its pid is gone soon after the stop,
+// and the program does not wait for it to end on its own (which, with its samples no longer read, it never does).
+TEST (DecoderWall, ALeftLoadKillsItsDecodingProcess)
+{
+    testcat::TempFolder temp { "decoder-kill" };
+    const auto file = temp.folder.getChildFile ("long.flac");
+    const auto content = flacWithPicture (480000, 0); // 10 s of stereo noise: more than the pipe holds
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    decoderSeen = 0;
+    stoppedAt = 0;
+    std::atomic<int> refusal { -1 };
+    std::thread load ([&] { refusal = (int) rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &stopOnceTheDecoderRuns).refusal; });
+
+    // Generous for a loaded machine; a process never killed stays far longer, blocked on its full pipe.
+    const auto bound = std::chrono::seconds (5);
+    const auto started = Clock::now();
+    while (decoderSeen.load() == 0 && Clock::now() - started < std::chrono::seconds (60))
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const pid_t pid = decoderSeen.load();
+    ASSERT_NE (pid, 0);
+    while (::kill (pid, 0) == 0 && Clock::now().time_since_epoch().count() - stoppedAt.load() < std::chrono::duration_cast<Clock::duration> (bound).count())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const auto gone = std::chrono::duration<double> (Clock::now().time_since_epoch() - Clock::duration (stoppedAt.load()));
+    const bool alive = ::kill (pid, 0) == 0;
+    if (alive)
+        ::kill (pid, SIGKILL); // lets the load's thread end
+    load.join();
+    EXPECT_FALSE (alive) << "the decoding process " << pid << " still ran " << gone.count() << " s after the stop";
+    EXPECT_EQ (refusal.load(), (int) ResponseRefusal::stopped);
+    RecordProperty ("stop_to_gone_ms", juce::String (gone.count() * 1000.0, 1).toStdString());
+}
+
+/** A number from the environment, or `fallback`. */
+int environmentNumber (const char* name, int fallback)
+{
+    const char* text = std::getenv (name);
+    return text != nullptr && std::atoi (text) >= 0 && *text != 0 ? std::atoi (text) : fallback;
+}
+
+/** A genuine response of `seconds` at 384 kHz in stereo Vorbis: libvorbis encodes at 192 kHz at most, and a decoder
+    decodes the frames whatever rate the identification gives, as they cost it. */
+Bytes vorbisAt384k (double seconds)
+{
+    const int frames = (int) (seconds * 384000.0);
+    juce::AudioBuffer<float> tone (2, frames);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            tone.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f) * std::exp (-4.0f * (float) i / (float) frames));
+    Bytes file;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::OggVorbisAudioFormat().createWriterFor (new juce::MemoryOutputStream (file, false), 192000.0, 2, 16, {}, 10));
+        writer->writeFromAudioSampleBuffer (tone, 0, frames);
+    }
+    return withVorbisRate (std::move (file), 384000);
+}
+
+/** Pins the calling thread to `cpu`; what it starts (threads, processes) stays there too. */
+void pinTo (int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    CPU_SET (cpu, &set);
+    ASSERT_EQ (::pthread_setaffinity_np (::pthread_self(), sizeof (set), &set), 0);
+}
+
+// Genuine files load on one core that busy loops share with the two load threads: the decoding process's
+// processor time judges the file, not the clock that counts its wait for the core. In the suite: 2 files of 2.5 s
+// at 384 kHz (0.075 s of processor each) beside 39 loops, each decode waiting about 40 times its processor time,
+// 3 s, where 1.5 s from the start of the load was once the wall; scripts/decode-busy-core.sh runs sixteen files of
+// 10 s beside one loop, as a preset of them loads on a program pinned to one core.
+TEST (DecoderWall, GenuineFilesLoadOnOneBusyCore)
+{
+    const int files = environmentNumber ("TARVOLEN_BUSY_DECODE_FILES", 2);
+    const double seconds = environmentNumber ("TARVOLEN_BUSY_DECODE_TENTHS", 25) / 10.0;
+    const int loops = environmentNumber ("TARVOLEN_BUSY_DECODE_LOOPS", 39);
+    testcat::TempFolder temp { "decoder-busy" };
+    const auto content = vorbisAt384k (seconds);
+    std::vector<juce::File> responses;
+    for (int i = 0; i < files; ++i)
+    {
+        responses.push_back (temp.folder.getChildFile ("busy-" + juce::String (i) + ".ogg"));
+        ASSERT_TRUE (responses.back().replaceWithData (content.getData(), content.getSize()));
+    }
+    const testing_support::Deadline deadline ("genuine files on a busy core", 600.0);
+    const int cpu = ::sched_getcpu();
+    std::atomic<bool> busy { true };
+    std::vector<std::thread> hogs;
+    for (int i = 0; i < loops; ++i)
+        hogs.emplace_back ([&] {
+            pinTo (cpu);
+            while (busy.load (std::memory_order_relaxed)) {}
+        });
+    std::atomic<int> next { 0 };
+    std::vector<ResponseRefusal> refusals ((size_t) files, ResponseRefusal::none);
+    const auto started = Clock::now();
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < 2; ++t)
+        loaders.emplace_back ([&] {
+            pinTo (cpu);
+            for (int i; (i = next++) < files;)
+                refusals[(size_t) i] = rig::bounded::readResponse (responses[(size_t) i], rig::bounded::blockResponseLimits).refusal;
+        });
+    for (auto& loader : loaders)
+        loader.join();
+    const auto took = std::chrono::duration<double> (Clock::now() - started).count();
+    busy = false;
+    for (auto& hog : hogs)
+        hog.join();
+    int loaded = 0;
+    for (int i = 0; i < files; ++i)
+    {
+        SCOPED_TRACE (responses[(size_t) i].getFileName());
+        EXPECT_EQ (refusals[(size_t) i], ResponseRefusal::none);
+        loaded += refusals[(size_t) i] == ResponseRefusal::none ? 1 : 0;
+    }
+    rusage children {};
+    ::getrusage (RUSAGE_CHILDREN, &children);
+    const auto decoding = (double) children.ru_utime.tv_sec + (double) children.ru_stime.tv_sec
+                          + 1.0e-6 * (double) (children.ru_utime.tv_usec + children.ru_stime.tv_usec);
+    std::printf ("%d of %d files of %.1f s at 384 kHz loaded in %.1f s on one core beside %d busy loops "
+                 "(the decoding processes of this test process: %.2f s of processor time)\n",
+                 loaded, files, seconds, took, loops, decoding);
+}
+/** What the response probe, copied alone into `folder`, prints for `file`. */
+juce::String probeFrom (const juce::File& folder, const juce::File& file)
+{
+    const auto probe = folder.getChildFile ("probe");
+    EXPECT_TRUE (juce::File (TARVOLEN_RESPONSE_PROBE).copyFileTo (probe));
+    ::chmod (probe.getFullPathName().toRawUTF8(), 0755);
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (juce::StringArray { probe.getFullPathName(), file.getFullPathName() }));
+    const auto said = process.readAllProcessOutput().trim();
+    process.waitForProcessToFinish (60000);
+    return said;
+}
+
+// A program installed without its decoding program, with one that cannot run, or with a folder in its place, says
+// so and where it looked, for every FLAC and Ogg file alike: never that the file is damaged. With the decoding
+// program beside it, the same file loads.
+TEST (DecoderWall, ADecoderThatCannotStartIsToldAsThatAndWhereItWasLooked)
+{
+    testcat::TempFolder temp { "decoder-missing" };
+    const auto response = temp.folder.getChildFile ("genuine.flac");
+    const auto content = flacWithPicture (4800, 0);
+    ASSERT_TRUE (response.replaceWithData (content.getData(), content.getSize()));
+    struct Case
+    {
+        const char* name;
+        void (*place) (const juce::File& decoder);
+        bool loads;
+    };
+    const Case cases[] = {
+        { "no decoding program", [] (const juce::File&) {}, false },
+        { "a decoding program that is not executable", [] (const juce::File& decoder) {
+             juce::File (TARVOLEN_DECODER).copyFileTo (decoder);
+             ::chmod (decoder.getFullPathName().toRawUTF8(), 0644);
+         }, false },
+        { "a folder in its place", [] (const juce::File& decoder) { decoder.createDirectory(); }, false },
+        { "the decoding program", [] (const juce::File& decoder) {
+             juce::File (TARVOLEN_DECODER).copyFileTo (decoder);
+             ::chmod (decoder.getFullPathName().toRawUTF8(), 0755);
+         }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = temp.folder.getChildFile (juce::File::createLegalFileName (c.name));
+        ASSERT_TRUE (folder.createDirectory());
+        const auto decoder = folder.getChildFile ("tarvolen-decode");
+        c.place (decoder);
+        const auto said = probeFrom (folder, response);
+        if (c.loads)
+        {
+            EXPECT_EQ (said, "loaded");
+            continue;
+        }
+        EXPECT_EQ (said, "O decodificador de FLAC/Ogg nao foi encontrado junto ao programa (" + decoder.getFullPathName()
+                             + "): reinstale o Tarvolen.");
+        EXPECT_FALSE (said.contains (response.getFileName()));
+    }
+}
+} // namespace

@@ -1,0 +1,109 @@
+#include "rig/bounded/VorbisSetup.h"
+
+#include "rig/bounded/ResponseFile.h"
+#include "tests/support/CompressedResponseBytes.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/TempFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using namespace testing_support::compressedBytes;
+using rig::bounded::ResponseRefusal;
+using rig::bounded::VorbisSetup;
+
+/** A decaying tone of `frames` frames as JUCE's Ogg writer (libvorbis) writes it at `rate` and `quality` (0-10, q0
+    to q10). */
+Bytes vorbisAt (double rate, int channels, int quality, int frames)
+{
+    juce::AudioBuffer<float> tone (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            tone.setSample (ch, i, 0.5f * std::sin (0.01f * (float) (i * (ch + 1))) * std::exp (-3.0f * (float) i / (float) frames));
+    Bytes file;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::OggVorbisAudioFormat().createWriterFor (
+            new juce::MemoryOutputStream (file, false), rate, (unsigned) channels, 16, {}, quality));
+        EXPECT_NE (writer, nullptr);
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (tone, 0, frames);
+    }
+    return file;
+}
+
+VorbisSetup::Verdict walk (const Bytes& file)
+{
+    juce::MemoryInputStream in (file, false);
+    return VorbisSetup::walk (in);
+}
+
+/** `file` with the sync of its first codebook ("BCV") broken. */
+Bytes withoutCodebookSync (Bytes file)
+{
+    auto* bytes = static_cast<std::uint8_t*> (file.getData());
+    auto* sync = static_cast<std::uint8_t*> (::memmem (bytes, file.getSize(), "BCV", 3));
+    EXPECT_NE (sync, nullptr);
+    if (sync != nullptr)
+        *sync = 0;
+    return file;
+}
+
+// libvorbis's setups, at every quality JUCE's writer offers and at every rate it encodes, declare what their sound
+// needs: each fits, however short the file.
+TEST (VorbisSetup, EveryRealEncodersSetupFits)
+{
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const int channels : { 1, 2 })
+            for (int quality = 0; quality <= 10; ++quality)
+            {
+                SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (channels) + " channels, q" + juce::String (quality));
+                EXPECT_EQ (walk (vorbisAt (rate, channels, quality, 256)), VorbisSetup::Verdict::fits);
+            }
+}
+
+TEST (VorbisSetup, RefusesWhatNoDecoderTakesAndWhatDeclaresFarMoreThanItsSize)
+{
+    const auto ordered = oggOfOrderedCodebooks (2, 8, true);
+    struct Case
+    {
+        const char* name;
+        Bytes content;
+        VorbisSetup::Verdict expected;
+    };
+    const Case cases[] = {
+        { "2 ordered codebooks of 255 entries", ordered, VorbisSetup::Verdict::fits },
+        { "255 ordered codebooks of 2^16-1 entries in 3.5 KB", oggOfOrderedCodebooks (255, 16, true), VorbisSetup::Verdict::tooMuchWork },
+        { "one ordered codebook of 2^20-1 entries in 190 bytes", oggOfOrderedCodebooks (1, 20, true), VorbisSetup::Verdict::tooMuchWork },
+        { "256 codebooks of 2^23-1 entries, cut after them", oggOfOrderedCodebooks (256, 23, false), VorbisSetup::Verdict::tooMuchWork },
+        { "2 codebooks of 255 entries, cut after them", oggOfOrderedCodebooks (2, 8, false), VorbisSetup::Verdict::unreadable },
+        { "a codebook whose sync is wrong", withoutCodebookSync (ordered), VorbisSetup::Verdict::unreadable },
+        { "only an identification page", oggOpusStart(), VorbisSetup::Verdict::unreadable },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (walk (c.content), c.expected);
+    }
+}
+
+// Sixteen files of a few kilobytes that each ask a decoder for 16 million codebook entries, as a preset holds
+// them: each is refused by the header walk, before any decoding process starts.
+TEST (VorbisSetup, SixteenFilesOfHugeSetupsAreRefusedUndecoded)
+{
+    testcat::TempFolder temp { "vorbis-setup" };
+    const auto content = oggOfOrderedCodebooks (255, 16, true);
+    EXPECT_LE (content.getSize(), 3584u);
+    const testing_support::Deadline deadline ("sixteen hostile setups", 60.0);
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto file = temp.folder.getChildFile ("huge-" + juce::String (i) + ".ogg");
+        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+        EXPECT_EQ (rig::bounded::readResponse (file, rig::bounded::blockResponseLimits).refusal, ResponseRefusal::excessiveSetup);
+    }
+}
+} // namespace
