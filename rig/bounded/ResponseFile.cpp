@@ -203,16 +203,20 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
 }
 } // namespace
 
+bool namedAsOneOf (const juce::File& file, const juce::String& wildcard)
+{
+    for (const auto& pattern : juce::StringArray::fromTokens (wildcard, ";", ""))
+        if (file.getFileName().matchesWildcard (pattern.trim(), true))
+            return true;
+    return false;
+}
+
 Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)())
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    // Files named as WAV or AIFF are read here alone: JUCE's readers of them trust what the chunks declare.
-    const bool chunkedName = file.hasFileExtension ("aifc") || dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                             || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
-    if (format == nullptr && ! chunkedName)
+    if (! namedAsOneOf (file, responseFileWildcard))
         return refused (ResponseRefusal::unreadable);
+    // Files named as WAV or AIFF are read here alone: JUCE's readers of them trust what the chunks declare.
+    const bool chunkedName = ! namedAsOneOf (file, "*.flac;*.ogg");
     if (askedToStop (shouldStop))
         return refused (ResponseRefusal::stopped);
     RegularFileStream in (file, shouldStop);

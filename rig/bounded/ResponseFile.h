@@ -19,6 +19,13 @@ struct ResponseLimits
     the conversion work a response can cost (10 s of stereo at 384 kHz, about 31 MB), whatever its header claims. */
 constexpr ResponseLimits blockResponseLimits { 10.0, 384000.0 };
 
+/** The files a response is read from, by their names: WAV (and its broadcast form), AIFF and AIFF-C, FLAC and Ogg
+    Vorbis. The one list that the reader, the catalogue's response block, the browser and the file chooser take. */
+inline constexpr const char* responseFileWildcard = "*.wav;*.bwf;*.aif;*.aiff;*.aifc;*.flac;*.ogg";
+
+/** Whether `file`'s name matches one of the patterns of `wildcard` ("*.wav;*.aif"), whatever their case. */
+bool namedAsOneOf (const juce::File& file, const juce::String& wildcard);
+
 /** -80 dB: a response with no sample at or above it is silence, as are the ends a recording leaves around one. */
 constexpr float silentBelow = 1.0e-4f;
 

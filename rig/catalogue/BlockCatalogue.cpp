@@ -1,6 +1,7 @@
 #include "rig/catalogue/BlockCatalogue.h"
 
 #include "rig/blocks/amp/AmpParams.h"
+#include "rig/bounded/ResponseFile.h"
 #include "rig/blocks/amp/TubeAmpBlock.h"
 #include "rig/blocks/cabinet/CabIrBlock.h"
 #include "rig/blocks/cabinet/CabModelBlock.h"
@@ -114,7 +115,7 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (makeType<NamAmpBlock> (captureTypeId, "NAM", namAmps, plain, "*.nam",
                                "",
                                captureParams()));
-        t.push_back (makeType<CabIrBlock> ("ir", "Impulse Response", impulse, plain, "*.wav;*.aif;*.aiff",
+        t.push_back (makeType<CabIrBlock> ("ir", "Impulse Response", impulse, plain, bounded::responseFileWildcard,
                                "",
                                impulseResponseParams()));
         t.push_back (makeType<BritAmpBlock> ("amp_brit", "British Amp", amps, plain, "",

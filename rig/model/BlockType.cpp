@@ -1,5 +1,7 @@
 #include "rig/model/BlockType.h"
 
+#include "rig/bounded/ResponseFile.h"
+
 namespace rig
 {
 juce::String categoryName (Category category)
@@ -12,6 +14,11 @@ juce::String categoryName (Category category)
     if (index < 0 || index >= (int) std::size (titles))
         return {};
     return titles[index];
+}
+
+bool BlockType::readsFile (const juce::File& file) const
+{
+    return fileWildcard.isNotEmpty() && bounded::namedAsOneOf (file, fileWildcard);
 }
 
 int BlockType::paramIndex (const juce::String& paramId) const

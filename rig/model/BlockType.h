@@ -55,6 +55,9 @@ struct BlockType
     /** Index of the parameter with this id, or -1. */
     int paramIndex (const juce::String& paramId) const;
 
+    /** Whether blocks of this type read `file`, by its name: one of `fileWildcard`'s. */
+    bool readsFile (const juce::File& file) const;
+
     /** Whether blocks of this type play a neural capture. */
     bool isCapture() const { return id == captureTypeId; }
 };

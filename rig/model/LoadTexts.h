@@ -42,7 +42,7 @@ inline constexpr const char* captureNotFinite = "A captura gerou valores invalid
 inline constexpr const char* captureTooLoud = "A captura aumenta o volume mais do que qualquer captura real (mais de +40 dB).";
 /** The capture loaded, but its file gives a loudness or levels no real capture has: it plays at its own level. */
 inline constexpr const char* captureCalibration = "Calibracao da captura fora da faixa real: tocando sem calibracao.";
-inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
+inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
 inline constexpr const char* impulseRate = "Taxa do IR alta demais (maximo 384 kHz).";

@@ -503,7 +503,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
     const auto folder = juce::File ("~").getChildFile ("HostileFiles-responses");
     ASSERT_TRUE (folder.createDirectory());
     namespace compressed = testing_support::compressedBytes;
-    const juce::String unreadable = "Nao foi possivel ler o IR (use .wav ou .aiff).";
+    const juce::String unreadable = "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg).";
     const juce::String silent = "O IR e silencioso ou vazio (nada acima de -80 dB).";
     const juce::String encoding = "O IR usa uma codificacao de audio nao suportada.";
     const auto wav16 = [] (const bytes::Bytes& samples) {

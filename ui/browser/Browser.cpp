@@ -172,7 +172,7 @@ void Browser::addFileRows (FolderScanner::Kind kind, const juce::File& folder, j
     // A cut list still shows the file the selected block has loaded, wherever it falls by name.
     const juce::File loaded (juce::File::isAbsolutePath (marks.file) ? marks.file : juce::String());
     if (listing.cut && ! loadedListed && loaded.isAChildOf (folder)
-        && loaded.hasFileExtension (kind == FolderScanner::captures ? "nam" : "wav;aif;aiff")
+        && FolderScanner::typeOf (kind).readsFile (loaded)
         && keep (ScannedFile { loaded, kind == FolderScanner::captures ? (int) rig::namKindFromFile (loaded) : 0 }))
         into.add (makeRow (loaded));
 }

@@ -1,6 +1,7 @@
 #include "ui/browser/FolderScanner.h"
 
 #include "rig/blocks/capture/NamKind.h"
+#include "rig/model/BlockRegistry.h"
 #include "services/files/FolderWalk.h"
 
 #include <algorithm>
@@ -69,14 +70,19 @@ bool FolderScanner::waitUntilIdle (int timeoutMs)
     });
 }
 
+const rig::BlockType& FolderScanner::typeOf (Kind kind)
+{
+    return *rig::BlockRegistry::find (kind == captures ? rig::captureTypeId : "ir");
+}
+
 FolderListing FolderScanner::scan (Kind kind, const juce::File& folder, const std::atomic<bool>& stop)
 {
     FolderListing listing;
     listing.folder = folder;
-    const juce::String extensions = kind == captures ? "nam" : "wav;aif;aiff";
+    const auto& type = typeOf (kind);
     std::vector<juce::File> found;
     const auto report = services::walkFiles (folder, [&] (const juce::File& file) {
-        if (file.hasFileExtension (extensions))
+        if (type.readsFile (file))
             found.push_back (file);
         return true;
     }, {}, &stop);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/model/BlockType.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -57,6 +59,9 @@ public:
 
     /** A whole scan of one folder, on the calling thread; `abandon` ends it early. */
     static FolderListing scan (Kind kind, const juce::File& folder, const std::atomic<bool>& abandon);
+
+    /** The block type whose files a scan of `kind` lists: its file pattern says which files those are. */
+    static const rig::BlockType& typeOf (Kind kind);
 
 private:
     struct Slot

@@ -50,7 +50,7 @@ TEST (BlockCatalogue, CategoriesFlagsAndFileFilters)
     EXPECT_EQ (perCategory, (std::array<int, 12> { 2, 1, 3, 6, 5, 2, 1, 5, 11, 3, 8, 3 }));
     EXPECT_EQ (tails, 14);
     EXPECT_EQ (selfBypass, (std::set<std::string> { "pitch_ricochet", "util_freeze" }));
-    EXPECT_EQ (withFiles, (std::set<std::string> { "nam *.nam", "ir *.wav;*.aif;*.aiff" }));
+    EXPECT_EQ (withFiles, (std::set<std::string> { "nam *.nam", "ir *.wav;*.bwf;*.aif;*.aiff;*.aifc;*.flac;*.ogg" }));
 }
 
 // The rules every parameter list keeps, whatever its type: the views, the expression pedals and the preset

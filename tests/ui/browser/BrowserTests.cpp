@@ -1,3 +1,4 @@
+#include "rig/model/Block.h"
 #include "rig/model/BlockRegistry.h"
 #include "services/settings/AppSettings.h"
 #include "services/files/DamagedFiles.h"
@@ -11,6 +12,8 @@
 #include "ui/browser/Browser.h"
 #include "ui/text/Language.h"
 #include "ui/text/Translation.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -514,3 +517,54 @@ TEST (Browser, OnScreenAClickOnRefreshLeavesTheKeyboardFocusWhereItWas)
     EXPECT_TRUE (beside.elsewhere.hasKeyboardFocus (false)) << "after a category";
 }
 } // namespace
+
+namespace
+{
+/** `frames` frames of a decaying tone as JUCE's writer of `format` writes them at 48 kHz in 16 bits. */
+juce::MemoryBlock responseWrittenBy (juce::AudioFormat&& format, int frames)
+{
+    juce::AudioBuffer<float> response (2, frames);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            response.setSample (ch, i, 0.5f * std::sin (0.0576f * (float) i) * std::exp (-0.001f * (float) i));
+    juce::MemoryBlock file;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (file, false), 48000.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (response, 0, frames);
+    }
+    return file;
+}
+} // namespace
+
+// Every file the response block reads is listed and picked: a folder of FLAC and Ogg responses shows each of
+// them, and the one clicked loads into the block the browser places.
+TEST (Browser, ListsFlacAndOggResponsesAndAClickedOneLoads)
+{
+    BrowserFolders folders;
+    const auto flac = responseWrittenBy (juce::FlacAudioFormat(), 4800);
+    const auto ogg = responseWrittenBy (juce::OggVorbisAudioFormat(), 4800);
+    ASSERT_TRUE (folders.irs.getChildFile ("Greenback.flac").replaceWithData (flac.getData(), flac.getSize()));
+    ASSERT_TRUE (folders.irs.getChildFile ("Room.ogg").replaceWithData (ogg.getData(), ogg.getSize()));
+    folders.irs.getChildFile ("notes.txt").replaceWithText ("not a response");
+    std::vector<ui::Browser::Item> picked;
+    Sized browser ([&] (const ui::Browser::Item& item) { picked.push_back (item); });
+    showCategory (browser, rig::Category::impulseResponse);
+    const auto listed = namesOf (browser);
+    EXPECT_TRUE (listed.contains ("Greenback")) << listed.joinIntoString (", ").toStdString();
+    EXPECT_TRUE (listed.contains ("Room")) << listed.joinIntoString (", ").toStdString();
+    EXPECT_FALSE (listed.contains ("notes"));
+
+    for (const juce::String name : { "Greenback", "Room" })
+    {
+        SCOPED_TRACE (name);
+        picked.clear();
+        const int row = testing_support::rowIndexOf (browser, name);
+        ASSERT_GE (row, 0);
+        browser.listBoxItemClicked (row, leftClickOn (testing_support::rowListOf (browser), 20, 30));
+        ASSERT_EQ (picked.size(), 1u);
+        EXPECT_EQ (picked[0].typeId, "ir");
+        const auto block = rig::BlockRegistry::find (picked[0].typeId)->create();
+        EXPECT_EQ (block->loadFile (juce::File (picked[0].file)).portuguese(), "");
+    }
+}

@@ -399,9 +399,9 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
         const char* expectedError;
     };
     const Case cases[] = {
-        { "missing file", folder.getChildFile ("missing.wav"), "Nao foi possivel ler o IR (use .wav ou .aiff)." },
-        { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
-        { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav ou .aiff)." },
+        { "missing file", folder.getChildFile ("missing.wav"), "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg)." },
+        { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg)." },
+        { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg)." },
         { "header cut short", cutShort, "IR incompleto (arquivo cortado): cut.wav" },
         { "a FIFO, which no writer will ever feed", fifo, fifoError.c_str() },
         { "three channels", writeWav ("three.wav", threeChannels), "O IR precisa ser mono ou estereo." },
