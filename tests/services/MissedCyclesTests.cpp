@@ -46,6 +46,11 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
         { "a report alone", { cycle (0), cycle (256), report (300), cycle (512) }, 1 },
         { "a report, then its gap", { cycle (0), cycle (256), report (600), cycle (1024) }, 1 },
         { "a gap, then its report", { cycle (0), cycle (256), cycle (1024), report (1100) }, 1 },
+        // The xrun thread stamps its report with the server's clock as it runs, which may be ahead of the cycle
+        // whose gap it joins, or behind a gap the client's thread saw first.
+        { "a report stamped after the gap it joins", { cycle (0), cycle (256), report (1100), cycle (1024) }, 1 },
+        { "a gap, then its report stamped before it", { cycle (0), cycle (256), cycle (1024), report (900) }, 1 },
+        { "a report stamped after the late end it joins", { cycle (0), cycle (256), report (700), lateCycle (512) }, 1 },
         { "a report and a gap far apart", { cycle (0), cycle (256), report (300), cycle (512), cycle (768),
                                             cycle (1024), cycle (1280), cycle (1536), cycle (2048) }, 2 },
         { "two reports of two holes", { cycle (0), cycle (256), report (300), cycle (512), report (40000) }, 2 },
