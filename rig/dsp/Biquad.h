@@ -51,6 +51,8 @@ public:
     }
 
     void reset() noexcept { s1 = s2 = 0.0f; }
+    /** Whether its states hold zeros: silence in then gives silence out and leaves them so. */
+    bool isAtRest() const noexcept { return s1 == 0.0f && s2 == 0.0f; }
 
 private:
     BiquadCoefficients c;

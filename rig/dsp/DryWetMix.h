@@ -25,6 +25,9 @@ public:
     /** Ramps towards a "mix" value in percent. */
     void setTargetPercent (float percent) { smoothed.setTargetValue (percent / 100.0f); }
 
+    /** Whether the gains are still on their way to the target; settled, `next` moves nothing. */
+    bool isMoving() const noexcept { return smoothed.isSmoothing(); }
+
     /** The next sample's dry and wet gains. */
     Gains next() noexcept
     {

@@ -22,6 +22,7 @@ protected:
     void prepareBlock (int numSamples) override;
     float shapeInput (int channel, float x) override;
     float wetExtra (int, float shaped) override { return shaped; }
+    bool hooksRestOnSilence() const override { return false; }
 
 private:
     struct Channel

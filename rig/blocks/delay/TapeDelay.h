@@ -22,6 +22,7 @@ protected:
     double timeScale() const override;
     void prepareBlock (int numSamples) override;
     double modulation (int channel) override;
+    bool hooksRestOnSilence() const override { return false; }
 
 private:
     // A smooth random curve: raised-cosine steps between successive random values.

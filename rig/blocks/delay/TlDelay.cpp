@@ -249,6 +249,19 @@ float TlDelay::processRepeat (DelayVoice& voice, float x)
     return y;
 }
 
+bool TlDelay::holdsNothing (const DelayVoice& voice) const noexcept
+{
+    if (voice.tapeMode || voice.crossfade < 1.0f || ! voice.ring.holdsOnlyZeros() || voice.shaperState != 0.0f
+        || voice.dynamicsEnvelope != 0.0f || ! voice.toneLowPass.isAtRest() || ! voice.toneHighPass.isAtRest()
+        || (repeat.lowCut && ! voice.lowCut.isAtRest()))
+        return false;
+    if (repeat.smearGain > 0.0f)
+        for (const auto& stage : voice.smear)
+            if (! stage.holdsOnlyZeros())
+                return false;
+    return true;
+}
+
 void TlDelay::updateMixTarget()
 {
     mix.setTargetPercent (value (delayParam::mix));
@@ -286,6 +299,11 @@ void SimpleDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, cons
 
     const int numChannels = stereo ? 2 : 1;
     std::array<float*, 2> channels { buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr };
+    if (restsThisBlock (channels, numChannels, numSamples))
+    {
+        restBlock (channels, numChannels, numSamples);
+        return;
+    }
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -302,6 +320,46 @@ void SimpleDelay::render (juce::AudioBuffer<float>& buffer, int numSamples, cons
             voice.ring.write (g * y + shaped);
             const float extra = wetExtra (ch, shaped);
             sample = x * gains.dry + (y + extra) * gains.wet;
+        }
+    }
+}
+
+bool SimpleDelay::restsThisBlock (const std::array<float*, 2>& channels, int numChannels, int numSamples) const noexcept
+{
+    if (! hooksRestOnSilence() || mix.isMoving())
+        return false;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (! holdsNothing (voices[(size_t) ch]))
+            return false;
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[(size_t) ch], numSamples);
+        if (range.getStart() != 0.0f || range.getEnd() != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+// What the per-sample loop does with silence in and nothing held: every read, repeat and write is zero, so the
+// output is the dry silence at the settled gains (summed as the loop sums it, with a zero repeat), the rings take
+// zeros where they hold zeros, and of the modulation only the phases move, step by step as the loop moves them.
+void SimpleDelay::restBlock (const std::array<float*, 2>& channels, int numChannels, int numSamples) noexcept
+{
+    const auto gains = mix.next();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* const samples = channels[(size_t) ch];
+        for (int n = 0; n < numSamples; ++n)
+            samples[n] = samples[n] * gains.dry + 0.0f * gains.wet;
+        voices[(size_t) ch].ring.skipZeros (numSamples);
+        if (sineDepthSamples > 0.0)
+        {
+            auto& phase = oscillatorPhases[(size_t) ch];
+            for (int n = 0; n < numSamples; ++n)
+            {
+                phase += sinePhaseStep;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+            }
         }
     }
 }

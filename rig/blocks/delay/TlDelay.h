@@ -70,6 +70,10 @@ protected:
     void updateFilters();
     /** The repeat path of one sample: tone filters, low cut, tape colour, saturation and smear. */
     float processRepeat (DelayVoice& voice, float x);
+    /** Whether silence through `voice` gives silence and moves nothing but its ring's write position: every sample
+        it holds where this block's repeat path reads (ring, filters in use, shaper, smear, dynamics) is zero, and
+        its read head stands still (never in tape mode, whose head glides). */
+    bool holdsNothing (const DelayVoice& voice) const noexcept;
 
     /** Sets the mix target from "mix" (position 3). */
     void updateMixTarget();
@@ -135,5 +139,14 @@ protected:
     virtual float feedbackGain (DelayVoice& voice, float repeat, float feedback);
     virtual float shapeInput (int channel, float x);
     virtual float wetExtra (int channel, float shaped);
+    /** Whether silence moves none of the hooks' own state, so that a silent buffer into voices that hold nothing
+        only moves the write positions and the sine phases. */
+    virtual bool hooksRestOnSilence() const { return true; }
+
+private:
+    /** Whether this buffer, `numSamples` of silence on `numChannels` channels, meets voices that hold nothing
+        with the mix settled: it then plays the dry silence alone (`restBlock`). */
+    bool restsThisBlock (const std::array<float*, 2>& channels, int numChannels, int numSamples) const noexcept;
+    void restBlock (const std::array<float*, 2>& channels, int numChannels, int numSamples) noexcept;
 };
 } // namespace rig

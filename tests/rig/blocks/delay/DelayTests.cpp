@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using tailtest::makeBlock;
@@ -383,5 +385,77 @@ TEST (PingPongDelay, EveryPatternEndsWithItsFeedbackTap)
     {
         ASSERT_GE (pattern.numTaps, 2);
         EXPECT_EQ (pattern.taps[(size_t) pattern.numTaps - 1].time, pattern.length);
+    }
+}
+
+namespace
+{
+/** The digital delay with its silent buffers worked through sample by sample, as every buffer is worked through
+    while it holds something. */
+class WorkedThroughDelay final : public rig::DigitalDelay
+{
+public:
+    using rig::DigitalDelay::DigitalDelay;
+
+protected:
+    bool hooksRestOnSilence() const override { return false; }
+};
+} // namespace
+
+// A digital delay that holds nothing and hears silence skips its work; its sound does not change: a note after a
+// silence comes out sample for sample as from a delay that worked the silence through (its modulation's phases and
+// its mix where they would be), whatever parts are on. A delay holds nothing until its first sound, and again once
+// every echo has died away to exact zeros.
+TEST (DigitalDelay, ANoteAfterASilenceSoundsAsThoughTheSilenceWasWorkedThrough)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Setting> settings;
+    };
+    const Case cases[] = {
+        { "modulated, with repeats", { { "depth", 60 }, { "speed", 1.7f }, { "repeats", 40 }, { "time", 320 } } },
+        { "grit, smear, high pass and dynamics",
+          { { "grit", 70 }, { "smear", 80 }, { "highpass", 300 }, { "dynamics", 90 }, { "repeats", 30 }, { "time", 180 } } },
+        { "mix moved during the silence", { { "depth", 30 }, { "time", 450 } } },
+    };
+    constexpr int rate = 48000, movedAt = rate, noteAt = 2 * rate, length = 3 * rate;
+    const auto input = [] (int i) {
+        const float x = i >= noteAt && i < noteAt + rate / 4 ? 0.4f * (float) std::sin (0.037 * i) : 0.0f;
+        return std::pair<float, float> { x, 0.5f * x };
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto& type = tailtest::typeOf ("dly_digital");
+        rig::DigitalDelay resting (type);
+        WorkedThroughDelay working (type);
+        std::array<juce::AudioBuffer<float>, 2> outputs;
+        for (auto* block : { static_cast<rig::FxBlock*> (&resting), static_cast<rig::FxBlock*> (&working) })
+        {
+            block->prepare (rate, 256);
+            set (*block, "mix", 50);
+            for (const auto& s : c.settings)
+                set (*block, s.id, s.value);
+            auto& out = outputs[block == &resting ? 0 : 1];
+            out.setSize (2, length);
+            const auto before = tailtest::run (*block, movedAt, input, 128, { (double) rate, 120.0 });
+            if (juce::String (c.name).startsWith ("mix"))
+                set (*block, "mix", 80);
+            const auto after = tailtest::run (*block, length - movedAt, [&] (int i) { return input (movedAt + i); }, 128,
+                                              { (double) rate, 120.0 });
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                out.copyFrom (ch, 0, before, ch, 0, movedAt);
+                out.copyFrom (ch, movedAt, after, ch, 0, length - movedAt);
+            }
+        }
+        ASSERT_GT (outputs[0].getMagnitude (0, noteAt + rate / 2, rate / 4), 0.01f) << "no echo of the note";
+        int firstApart = -1;
+        for (int ch = 0; ch < 2 && firstApart < 0; ++ch)
+            for (int i = 0; i < length && firstApart < 0; ++i)
+                if (outputs[0].getSample (ch, i) != outputs[1].getSample (ch, i))
+                    firstApart = i;
+        EXPECT_EQ (firstApart, -1) << "the outputs part at sample " << firstApart;
     }
 }
