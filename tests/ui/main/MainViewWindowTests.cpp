@@ -299,10 +299,11 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
     {
         const char* side = strip == &testing_support::inputStripOf (w.view()) ? "input" : "output";
         SCOPED_TRACE (side);
-        // The bubble goes two seconds after the last move, which a tip slowed by a loaded machine may outlast: the
-        // hover is tried again until both show.
-        bool together = false;
-        for (int attempt = 0; attempt < 4 && ! together; ++attempt)
+        // The bubble goes two seconds after the last move, and the tip when the pointer has rested long enough,
+        // either of which a loaded machine may outlast before the picture is taken: the hover is tried again until
+        // both show and the picture holds the tip.
+        juce::Image picture, shown, own;
+        for (int attempt = 0; attempt < 4 && own.isNull(); ++attempt)
         {
             const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
             pointTo (screen.getBottomRight() - juce::Point<int> (2, 2));
@@ -310,17 +311,21 @@ TEST (MainViewWindows, OnScreenALevelKnobsTooltipIsReadableOverItsValueBubble)
             pumpFor (400);
             pointTo (testing_support::gainKnobOf (*strip).getScreenBounds().getCentre());
             ASSERT_TRUE (pumpUntil ([&] { return tipShown(); }, 3000)) << "no tip";
-            together = ! bubblesShowing (w.editor).empty();
+            if (bubblesShowing (w.editor).empty())
+                continue;
+            pumpFor (150);
+            // What X shows where the tip is: the tip's own picture, not a bubble's square over it.
+            picture = testing_support::grabWindow (w.window);
+            ASSERT_TRUE (picture.isValid());
+            if (! tipShown() || bubblesShowing (w.editor).empty())
+                continue;
+            const auto area = w.window.getLocalArea (&w.editor, tip()->getBounds());
+            if (area.isEmpty())
+                continue;
+            shown = picture.getClippedImage (area);
+            own = tip()->createComponentSnapshot (tip()->getLocalBounds());
         }
-        ASSERT_TRUE (together) << "the tip and the value bubble never showed together";
-        pumpFor (150);
-
-        // What X shows where the tip is: the tip's own picture, not a bubble's square over it.
-        const auto picture = testing_support::grabWindow (w.window);
-        ASSERT_TRUE (picture.isValid());
-        const auto area = w.window.getLocalArea (&w.editor, tip()->getBounds());
-        const auto shown = picture.getClippedImage (area);
-        const auto own = tip()->createComponentSnapshot (tip()->getLocalBounds());
+        ASSERT_FALSE (own.isNull()) << "the tip and the value bubble never showed together";
         EXPECT_GT (testing_support::shareAlike (shown, own, 12), 0.9);
         testing_support::saveTestArtefact (picture, juce::String ("level-knob-tooltip-") + side + ".png");
     }

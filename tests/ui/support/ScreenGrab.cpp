@@ -69,7 +69,7 @@ void saveTestArtefact (const juce::Image& image, const juce::String& name)
 
 double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance)
 {
-    if (a.getBounds() != b.getBounds())
+    if (a.getBounds() != b.getBounds() || a.getBounds().isEmpty())
         return 0.0;
     int alike = 0;
     for (int y = 0; y < a.getHeight(); ++y)

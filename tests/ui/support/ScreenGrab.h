@@ -19,6 +19,6 @@ namespace testing_support
 void saveTestArtefact (const juce::Image& image, const juce::String& name);
 
 /** The share of pixels whose channels all lie within `tolerance` of the other picture's; 0 for pictures of
-    different sizes. */
+    different sizes and for empty ones. */
 double shareAlike (const juce::Image& a, const juce::Image& b, int tolerance);
 } // namespace testing_support
