@@ -201,7 +201,8 @@ void BrevoxProcessor::timerCallback()
     // Told once, when the loads are over: a crash in a load is not guarded while the folder takes no mark.
     if (const auto& marks = rig.getLoadMarks(); marks != nullptr && marks->takeUnwritableNotice())
     {
-        status.show (rig::Report::filled (rig::loadTexts::marksUnwritable, { rig::Report::asItIs (marks->folder().getFullPathName()) }));
+        const auto folder = rig::Report::asItIs (marks->folder().getFullPathName());
+        status.show (rig::Report::filled (rig::loadTexts::marksUnwritable, { folder }));
         unguardedNoticeRevision = status.revision();
     }
     midiControl.drainMidi();

@@ -275,8 +275,8 @@ public:
         the grid is ignored. */
     void loadBlockFile (Block* block, const juce::File& file);
     /** Tells the loads of the rig's pool (and of the rigs staged on it) to stop, drops those not begun and refuses
-        later ones, waiting at most `boundMs` for those under way, then removes the marks of its loads (`LoadMarks::close`):
-        as the program quits. Whether every load ended; one that did not is left to end on its own. Message thread. */
+        later ones, waiting at most `boundMs` for those under way, then removes their marks (`LoadMarks::close`): as
+        the program quits. Whether every load ended; one that did not is left to end on its own. Message thread. */
     bool closeLoads (int boundMs);
     /** How this rig starts its loads, for a staged rig to start them the same way. */
     const ThreadStarter& threadStarter() const { return startThread; }

@@ -8,9 +8,11 @@
 # login whose window manager comes late: 2 s after it in the first row. A window closed is gone within 500 ms. After a
 # quit during the loads the program starts again and must load every file: a mark left behind would have it set
 # the files that were loading aside, as after a crash. Prints each row's figures and fails at the end if any row
-# failed. Usage: run-application-quitting-from-every-state.sh <application>
+# failed. Usage: run-application-quitting-from-every-state.sh <application> [bound in ms, default 1000: a sanitized
+# program, several times slower in all it does, is given more]
 set -euo pipefail
 app=$1
+bound=${2:-1000}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/jack-app.sh" # await_window, await_playing, stop_process, make_scratch, tied_to_this_shell
 command -v jackd >/dev/null || { echo "jackd is not installed: skipped"; exit 77; }
@@ -186,12 +188,13 @@ run_row() { # name, state (before-play, loads, held, held-long, closing), road (
     fail_row "$name" "still running 5 s after the quit"
   else
     [ "$status" = 0 ] || fail_row "$name" "exited with $status"
-    [ "$ended" -le 1000 ] || fail_row "$name" "took ${ended} ms to end"
+    [ "$ended" -le "$bound" ] || fail_row "$name" "took ${ended} ms to end"
     grep -q 'name="filterState"' "$home/.config/Tarvolen.settings" || fail_row "$name" "no processor state saved"
     [ "$(marks_in "$home/.config")" -eq 0 ] || fail_row "$name" "a load mark left: $(cd "$home/.config" && ls carregando-*)"
   fi
-  # The window manager's bound leaves room for a loaded machine, where its and the X server's share grows.
-  [ "$road" = term ] || [ "${gone:-9999}" -le 500 ] || fail_row "$name" "the window stayed ${gone:-5000+} ms after the close"
+  # Half the bound: the window goes first. It leaves room for a loaded machine, where the window manager's and the X
+  # server's share grows.
+  [ "$road" = term ] || [ "${gone:-9999}" -le $((bound / 2)) ] || fail_row "$name" "the window stayed ${gone:-5000+} ms after the close"
   [ -z "$ended" ] || [ "$state" != loads ] || loads_every_file_again "$name" "$home"
   # This row's processes go before the next row's, the last started first.
   local i
@@ -216,4 +219,4 @@ if [ ${#failures[@]} -gt 0 ]; then
   printf '%s\n' "${failures[@]}" >&2
   exit 1
 fi
-echo "every quit, by the window and by SIGTERM, in every state: ended within 1 s, status 0, state saved, no mark left"
+echo "every quit, by the window and by SIGTERM, in every state: ended within $bound ms, status 0, state saved, no mark left"
