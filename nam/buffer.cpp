@@ -10,11 +10,13 @@ namespace nam
 {
 namespace
 {
+// Only the receptive field: the history for blocks is sized when the model is sized for them, or grows with the
+// first block. Thirty-two receptive fields of a two-million-tap capture were 256 MB, held only until its reset.
 std::int64_t checked_history_length (int receptive_field)
 {
     if (receptive_field < 0)
         throw std::invalid_argument ("Receptive field must not be negative");
-    return 32 * static_cast<std::int64_t> (receptive_field);
+    return receptive_field;
 }
 } // namespace
 

@@ -10,6 +10,9 @@ void Linear::_configure_fft_state()
     for (int lane = 0; lane < lane_count(); ++lane)
         lanes.push_back ({ lane_input (lane), lane_response (lane), lane_output (lane) });
 
+    // The spectra of the responses built before go first: a long response's are tens of megabytes, and the two
+    // sets side by side were the peak of its load.
+    fft_state.reset();
     auto state = std::make_unique<PartitionedConvolution>();
     state->configure (impulse_responses, lanes, num_input_channels, num_output_channels, row[2], row[3]);
     fft_state = std::move (state);

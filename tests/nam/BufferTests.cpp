@@ -36,7 +36,7 @@ TEST (BufferedModel, ConstructionAndGrowth)
 {
     ProbeBuffer model (1, 4);
     ASSERT_EQ (model.input_buffers.size(), 1u);
-    EXPECT_EQ (model.input_buffers[0], std::vector<float> (128, 0.0f));
+    EXPECT_EQ (model.input_buffers[0], std::vector<float> (4, 0.0f)) << "the receptive field, before any block";
     EXPECT_EQ (model.input_buffer_offset, 4);
     ASSERT_EQ (model.output_buffers.size(), 1u);
     EXPECT_TRUE (model.output_buffers[0].empty());
