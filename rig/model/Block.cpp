@@ -1,5 +1,6 @@
 #include "rig/model/Block.h"
 
+#include "rig/model/FreedMemory.h"
 #include "rig/model/LoadTexts.h"
 
 #include <cmath>
@@ -24,6 +25,12 @@ Block::Block (const BlockType& typeOfBlock) : blockType (typeOfBlock)
     }
     for (auto& sceneIsOn : sceneOn)
         sceneIsOn.store (true, std::memory_order_relaxed);
+}
+
+Block::~Block()
+{
+    if (getLoadedFile() != juce::File())
+        noteFreedFileMemory();
 }
 
 void Block::setLiveValue (int index, float value) noexcept

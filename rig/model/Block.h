@@ -35,7 +35,9 @@ public:
     static constexpr int numScenes = 6;
 
     explicit Block (const BlockType& blockType);
-    virtual ~Block() = default;
+    /** Notes that what a file it held cost is to be given back to the system (`returnNotedMemory`). Never on the
+        audio thread. */
+    virtual ~Block();
 
     Block (const Block&) = delete;
     Block& operator= (const Block&) = delete;

@@ -3,6 +3,7 @@
 #include "rig/model/BlockFileLoader.h"
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/FileLoadPool.h"
+#include "rig/model/FreedMemory.h"
 #include "rig/model/RigRuntime.h"
 #include "rig/model/ScopedSpinLock.h"
 
@@ -635,13 +636,17 @@ void Rig::freePlayedOut()
             rebuild();
         }
     }
-    if (! snapshots.playedOutWaiting())
-        return;
-    std::unique_ptr<RigRuntime> playedOut;
+    if (snapshots.playedOutWaiting())
     {
-        const ScopedSpinLock freeLock (lock);
-        playedOut = snapshots.takePlayedOut();
+        std::unique_ptr<RigRuntime> playedOut;
+        {
+            const ScopedSpinLock freeLock (lock);
+            playedOut = snapshots.takePlayedOut();
+        }
     }
+    // What the blocks that went held (with this snapshot, or with a load or an edit), back to the system now that
+    // they are gone.
+    returnNotedMemory();
 }
 
 bool Rig::closeLoads (int boundMs)
