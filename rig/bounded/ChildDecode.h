@@ -35,6 +35,7 @@ enum Exit
     unreadable = 10, // the decoder finds no stream, or another than the request's
     cutShort = 11,   // the file ended before what its header declares
     orphaned = 12,   // the program was gone before the decoding began
+    startsLate = 13, // an Ogg stream whose first sample's position is not 0: the decoder finds it shorter
     /** What a shell or the dynamic loader returns when a program cannot run (a library missing): never the
         decoder's own. */
     notRunnable = 127

@@ -75,6 +75,7 @@ public:
                          : WEXITSTATUS (exit) == childDecode::decoded     ? Outcome::decoded
                          : WEXITSTATUS (exit) == childDecode::unreadable  ? Outcome::unreadable
                          : WEXITSTATUS (exit) == childDecode::cutShort    ? Outcome::cutShort
+                         : WEXITSTATUS (exit) == childDecode::startsLate  ? Outcome::startsLate
                          : WEXITSTATUS (exit) == childDecode::notRunnable ? Outcome::notStarted
                                                                           : Outcome::failed;
                 break;

@@ -23,6 +23,7 @@ public:
         decoded,
         unreadable, // the decoder found no such stream as the header walk did
         cutShort,
+        startsLate, // an Ogg stream whose first sample's position is not 0
         failed,     // the decoding process crashed or ran out of its limits
         notStarted, // the decoding program is missing, not executable or refused by the system: no file's fault
         stopped

@@ -42,6 +42,7 @@ enum class ResponseRefusal
     tooLong,
     unknownLength, // a compressed file that does not say how long it is
     chained,       // an Ogg file of more than one stream
+    startsLate,    // an Ogg stream whose first sample's position is not 0, cut out of a longer one
     opus,          // an Ogg file of Opus, which no response is read in
     excessiveSetup, // a setup that declares far more decoding work than the file's size can need
     decoderFailed, // the decoding process crashed, or ran out of its memory or time

@@ -56,6 +56,9 @@ inline constexpr const char* impulseSilent = "O IR e silencioso ou vazio (nada a
 inline constexpr const char* impulseUnknownLength = "O IR nao informa sua duracao no cabecalho.";
 /** An Ogg file of several streams one after the other (or beside each other): which of them would play? */
 inline constexpr const char* impulseChainedOgg = "IR em Ogg encadeado (varias faixas) nao e aceito.";
+/** An Ogg stream whose first sample is not at position 0 (a stretch cut out of a longer stream): the positions its
+    pages give and the samples a decoder finds disagree on its length. */
+inline constexpr const char* impulseOggStartsLate = "IR em Ogg que nao comeca na amostra 0 (trecho cortado de outra gravacao) nao e aceito.";
 /** Ogg is taken, but only with Vorbis inside. */
 inline constexpr const char* impulseOpus = "IR em Opus nao e aceito (use Ogg Vorbis, FLAC, .wav ou .aiff).";
 /** Followed by the file's name: the decoder of a FLAC or Ogg file crashed on it or ran past its memory or time. */
@@ -74,6 +77,6 @@ inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlayi
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureTooLoud,      captureCalibration,
                                   impulseUnreadable, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
-                                  impulseEncoding,   impulseSilent,     impulseUnknownLength, impulseChainedOgg,  impulseOpus,
+                                  impulseEncoding,   impulseSilent,     impulseUnknownLength, impulseChainedOgg,  impulseOggStartsLate, impulseOpus,
                                   impulseDecoderFailed, impulseDecoderMissing, impulseExcessiveSetup, notARegularFile };
 } // namespace rig::loadTexts

@@ -18,6 +18,7 @@ Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File
         case bounded::ResponseRefusal::unknownLength: return Report::of (loadTexts::impulseUnknownLength);
         case bounded::ResponseRefusal::silent: return Report::of (loadTexts::impulseSilent);
         case bounded::ResponseRefusal::chained: return Report::of (loadTexts::impulseChainedOgg);
+        case bounded::ResponseRefusal::startsLate: return Report::of (loadTexts::impulseOggStartsLate);
         case bounded::ResponseRefusal::opus: return Report::of (loadTexts::impulseOpus);
         case bounded::ResponseRefusal::excessiveSetup: return Report::of (loadTexts::impulseExcessiveSetup, file.getFileName());
         case bounded::ResponseRefusal::decoderFailed: return Report::of (loadTexts::impulseDecoderFailed, file.getFileName());

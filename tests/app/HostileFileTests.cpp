@@ -512,6 +512,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
     juce::MemoryOutputStream quiet;
     for (int i = 0; i < 4800; ++i)
         quiet.writeShort ((short) (i % 7 - 3)); // 3 of 32,768 at most: -80.8 dB
+    const auto halfOf = [] (const juce::MemoryBlock& file) { return juce::MemoryBlock (file.getData(), file.getSize() / 2); };
     struct Case
     {
         const char* name;
@@ -539,7 +540,10 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
           "O IR nao informa sua duracao no cabecalho." },
         // JUCE cut the count to 32 bits: 0, and the same whole decode.
         { "a FLAC of exactly 2^32 frames", "wrapped.flac", compressed::flacDeclaring (48000, 1ull << 32), "IR longo demais (maximo 10 s)." },
-        { "a FLAC that ends before its first frame", "header.flac", compressed::flacWithoutFrames(), silent },
+        { "a FLAC that ends before its first frame", "header.flac", compressed::flacWithoutFrames(),
+          "IR incompleto (arquivo cortado): header.flac" },
+        { "a FLAC with its second half gone", "half.flac", halfOf (compressed::flacWithPicture (48000, 0)),
+          "IR incompleto (arquivo cortado): half.flac" },
         { "a WAV of zeros", "zeros.wav", wav16 (bytes::filled (9600, 0)), silent },
         { "a WAV wholly below -80 dB", "quiet.wav", wav16 (quiet.getMemoryBlock()), silent },
         // Was every link parsed in the reader's opening: 13 s and 330 MB kept for 11,300 links.

@@ -95,6 +95,36 @@ inline Bytes withVorbisRate (Bytes file, std::uint32_t rate)
     return file;
 }
 
+/** The Ogg file `file` with `offset` added to the position of every page after its headers' (and its checksums
+    made again), as a stretch cut out of a longer stream starts: its first sample's position is `offset`. */
+inline Bytes withGranulesFrom (Bytes file, std::int64_t offset)
+{
+    auto* bytes = static_cast<std::uint8_t*> (file.getData());
+    for (std::size_t page = 0; page + 27 <= file.getSize();)
+    {
+        const int segments = bytes[page + 26];
+        std::size_t size = 27 + (std::size_t) segments;
+        for (int s = 0; s < segments; ++s)
+            size += bytes[page + 27 + (std::size_t) s];
+        std::int64_t granule = 0;
+        for (int b = 7; b >= 0; --b)
+            granule = (granule << 8) | bytes[page + 6 + (std::size_t) b];
+        if (granule > 0)
+        {
+            granule += offset;
+            for (int b = 0; b < 8; ++b)
+                bytes[page + 6 + (std::size_t) b] = (std::uint8_t) ((std::uint64_t) granule >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                bytes[page + 22 + (std::size_t) b] = 0;
+            const auto crc = oggChecksum (bytes + page, size);
+            for (int b = 0; b < 4; ++b)
+                bytes[page + 22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
+        }
+        page += size;
+    }
+    return file;
+}
+
 /** `links` short Ogg Vorbis streams one after the other, each with a serial number of its own as a chain's links
     have: a decoder's opening walks every one of them. */
 inline Bytes chainedOgg (int links)

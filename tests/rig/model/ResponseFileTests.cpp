@@ -379,13 +379,14 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         quiet.writeShort ((short) (i % 2 == 0 ? 3 : -3)); // -81 dB
     const auto ogg = writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.5f);
     const auto longOgg = writtenBy (juce::OggVorbisAudioFormat(), 1, 400000, 0.5f, 0.0f); // pages of sound
+    const auto longFlac = flacWithPicture (96000, 0); // 2 s of noise: frames all through the file
     const RefusalCase cases[] = {
         { "a WAV of zeros", wavOf (16, bytes::filled (128, 0)), ResponseRefusal::silent },
         { "an 8-bit WAV of its silence", wavOf (8, bytes::filled (64, 0x80)), ResponseRefusal::silent },
         { "a WAV wholly below -80 dB", wavOf (16, quiet.getMemoryBlock()), ResponseRefusal::silent },
         { "a WAV of no samples", wavOf (16, {}), ResponseRefusal::silent },
         { "a FLAC of silence", writtenBy (juce::FlacAudioFormat(), 1, 2000, 0.0f), ResponseRefusal::silent, "hostile.flac" },
-        { "a FLAC that ends before its first frame", flacWithoutFrames(), ResponseRefusal::silent, "hostile.flac" },
+        { "a FLAC that ends before its first frame", flacWithoutFrames(), ResponseRefusal::cutShort, "hostile.flac" },
         { "a FLAC whose length is unknown (0)", flacDeclaring (48000, 0), ResponseRefusal::unknownLength, "hostile.flac" },
         { "a FLAC of 2^32 frames", flacDeclaring (48000, 1ull << 32), ResponseRefusal::tooLong, "hostile.flac" },
         { "an Ogg of silence", writtenBy (juce::OggVorbisAudioFormat(), 2, 2000, 0.0f), ResponseRefusal::silent, "hostile.ogg" },
@@ -407,6 +408,10 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         { "an Ogg whose one page of sound is cut", Bytes (ogg.getData(), ogg.getSize() - 10), ResponseRefusal::silent, "hostile.ogg" },
         { "an Ogg cut inside its last page", Bytes (longOgg.getData(), longOgg.getSize() - 10), ResponseRefusal::none, "hostile.ogg" },
         { "an Ogg", ogg, ResponseRefusal::none, "hostile.ogg" },
+        { "an Ogg whose first sample's position is 1,000", withGranulesFrom (ogg, 1000), ResponseRefusal::startsLate, "hostile.ogg" },
+        { "a FLAC with its second half gone", Bytes (longFlac.getData(), longFlac.getSize() / 2), ResponseRefusal::cutShort, "hostile.flac" },
+        { "a FLAC with its last byte gone", Bytes (longFlac.getData(), longFlac.getSize() - 1), ResponseRefusal::cutShort, "hostile.flac" },
+        { "a whole FLAC", longFlac, ResponseRefusal::none, "hostile.flac" },
     };
     // A decoder's tables and buffers (2 MB), and the samples of the longest response that plays (400,000 frames).
     constexpr std::size_t decoderBytes = 2 * 1024 * 1024 + 2 * 4 * 400000;
