@@ -153,6 +153,8 @@ Report Block::loadFile (const juce::File&)
 
 Report Block::fileProblem() const
 {
+    if (auto failed = files.loadFailure(); ! failed.isEmpty())
+        return failed;
     if (! files.isMissing())
         return {};
     if (auto why = files.whyNotLoaded(); ! why.isEmpty())

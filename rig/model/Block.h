@@ -73,7 +73,8 @@ public:
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
     /** Why the file the block names does not play now ("Arquivo nao encontrado" for one a preset names and that
-        was not found); empty when it plays or none is named. Message thread. */
+        was not found, or why its load failed, until another file is asked for); empty when it plays or none is
+        named. Message thread. */
     virtual Report fileProblem() const;
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
@@ -93,8 +94,9 @@ public:
     {
         files.request (file, loading, notLoaded);
     }
-    /** The load of request number `request` has ended, well or not; an older request's end changes nothing. */
-    void settleFileRequest (int request) { files.settle (request); }
+    /** The load of request number `request` has ended, well or, with `failure` saying why, not; an older
+        request's end changes nothing. */
+    void settleFileRequest (int request, const Report& failure = {}) { files.settle (request, failure); }
     /** Whether the newest requested file is still loading. */
     bool isFileLoadPending() const { return files.isPending(); }
     /** Whether the block waits for the first file it was asked to play: it stays silent meanwhile instead of

@@ -37,7 +37,8 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
                 const LoadMarks::Scoped marked (marks.get(), file);
                 report = held->loadFile (file);
             }
-            held->settleFileRequest (request);
+            // A load stopped because the program ends, or because its block is gone, failed for no file's fault.
+            held->settleFileRequest (request, FileLoadPool::shouldStop() ? Report() : report);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();

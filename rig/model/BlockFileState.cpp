@@ -25,20 +25,28 @@ void BlockFileState::request (const juce::File& file, bool loading, const Report
     const juce::SpinLock::ScopedLockType held (lock);
     requestedFile = file;
     notLoadedReason = loading ? Report() : notLoaded;
+    failedReason = {};
     pending = loading;
     loadRequested = loading;
     // A block that already plays a file keeps playing it until the new one is in.
     awaiting.store (loading && loadedFile == juce::File());
 }
 
-void BlockFileState::settle (int request)
+void BlockFileState::settle (int request, const Report& failure)
 {
     const juce::SpinLock::ScopedLockType held (lock);
     if (newestRequest.load() == request)
     {
         pending = false;
+        failedReason = failure;
         awaiting.store (false);
     }
+}
+
+Report BlockFileState::loadFailure() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return failedReason;
 }
 
 bool BlockFileState::isMissing() const

@@ -27,8 +27,11 @@ public:
     /** Notes the player's newest file; `loading`: a background load of it is on its way, else the file is only kept
         for the preset, not loaded for the reason `notLoaded` gives (none: it was not found). */
     void request (const juce::File& file, bool loading, const Report& notLoaded = {});
-    /** The load of request number `request` has ended, well or not; an older request's end changes nothing. */
-    void settle (int request);
+    /** The load of request number `request` has ended, well or, with `failure` saying why, not; an older
+        request's end changes nothing. */
+    void settle (int request, const Report& failure = {});
+    /** Why the newest request's load failed, kept until another file is asked for; empty when it did not. */
+    Report loadFailure() const;
     /** Whether the newest requested file is still loading. */
     bool isPending() const;
     /** Whether the block names a file that was not found: asked for without a load, none playing. */
@@ -67,6 +70,7 @@ private:
     /** Whether the newest request was loaded, well or not, rather than noted as not found. */
     bool loadRequested = false;
     Report notLoadedReason;
+    Report failedReason;
     std::atomic<bool> awaiting { false };
     std::atomic<int> newestRequest { 0 };
     /** Held by a background load around the block's `loadFile`, so that loads of one block never overlap. */

@@ -231,8 +231,14 @@ TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
     auto* block = rig->blockAt ({ 0, 0, 0 });
     EXPECT_EQ (block->fileProblem().portuguese(), "Arquivo nao encontrado: " + gone) << "the block says so where it shows";
 
-    // A file the player loads in its place, even one that fails, is no missing file.
+    // A file the player loads in its place, even one that fails, is no missing file: the block tells why it
+    // failed instead, until another file is loaded.
     rig->loadBlockFile (block, temp.file ("fail.nam"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! block->isFileLoadPending(); }));
+    EXPECT_EQ (block->fileProblem().portuguese(), "Falha: fail.nam");
+    pumpFor (200);
+    EXPECT_EQ (block->fileProblem().portuguese(), "Falha: fail.nam") << "kept once the status line has moved on";
+    rig->loadBlockFile (block, temp.file ("Lead.nam"));
     ASSERT_TRUE (pumpUntil ([&] { return ! block->isFileLoadPending(); }));
     EXPECT_TRUE (block->fileProblem().isEmpty()) << block->fileProblem().portuguese();
 }
