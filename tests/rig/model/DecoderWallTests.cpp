@@ -209,7 +209,7 @@ void pinTo (int cpu)
 // processor time judges the file, not the clock that counts its wait for the core. In the suite: 2 files of 2.5 s
 // at 384 kHz (0.075 s of processor each) beside 39 loops, each decode waiting about 40 times its processor time,
 // 3 s, where 1.5 s from the start of the load was once the wall; scripts/decode-busy-core.sh runs sixteen files of
-// 10 s beside one loop, as a preset of them loads on a program pinned to one core.
+// 10 s beside three loops, as a preset of them loads on a program pinned to one core.
 TEST (DecoderWall, GenuineFilesLoadOnOneBusyCore)
 {
     const int files = environmentNumber ("TARVOLEN_BUSY_DECODE_FILES", 2);
