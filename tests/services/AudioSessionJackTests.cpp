@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -672,19 +673,53 @@ TEST_F (AudioSessionOnJack, TheOutputPortsHoldOnlyWholeCyclesWhileTheCallbackRen
     EXPECT_EQ (marking.halfDone.load(), 0) << "a port held a cycle not yet rendered, or not the last whole one";
 }
 
-// A server held back for a moment leaves a hole in the output: counted by the device, and shown among the setup
-// screen's dropouts of the last minute.
-TEST_F (AudioSessionOnJack, AServerHeldBackForAMomentCountsAHole)
+// Output held back for a moment leaves a hole: counted by the device, and shown among the setup screen's dropouts of
+// the last minute. Held back by the server (stopped for 100 ms), the graph goes on without the program; held back by
+// the program (a cycle one and a half cycles long), the synchronous server waits for it and runs its next cycle at
+// once, and the long cycle's late end shows the hole. jackd reports both as xruns as well, so that neither rests on
+// one of the device's ways of seeing a hole alone; on PipeWire's JACK, which reports neither, the late end is the
+// only one (AudioSessionPipeWireJackTests).
+TEST_F (AudioSessionOnJack, OutputHeldBackForAMomentCountsAHole)
 {
-    auto* device = session->runningDevice();
-    ASSERT_NE (device, nullptr);
-    pumpFor (1200); // the screen's count has its first samples
-    const int before = device->getXRunCount();
-    server.pause();
-    juce::Thread::sleep (100);
-    server.resume();
-    EXPECT_TRUE (pumpUntil ([&] { return device->getXRunCount() > before; }, 10000)) << "the device counted no hole";
-    EXPECT_TRUE (pumpUntil ([&] { return session->dropoutsInLastMinute() >= 1; }, 10000)) << "the screen shows no hole";
+    struct LateCallback : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            if (const int us = lateByUs.exchange (0); us > 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (us));
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        std::atomic<int> lateByUs { 0 };
+    };
+    for (const bool serverHeld : { true, false })
+    {
+        SCOPED_TRACE (serverHeld ? "the server held" : "the program late");
+        auto* device = session->runningDevice();
+        ASSERT_NE (device, nullptr);
+        LateCallback late;
+        devices.addAudioCallback (&late);
+        pumpFor (1200); // the screen's count has its first samples
+        const int before = device->getXRunCount();
+        const int shownBefore = session->dropoutsInLastMinute();
+        if (serverHeld)
+        {
+            server.pause();
+            juce::Thread::sleep (100);
+            server.resume();
+        }
+        else
+        {
+            const double cycleUs = 1.0e6 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
+            late.lateByUs.store ((int) (1.5 * cycleUs));
+        }
+        EXPECT_TRUE (pumpUntil ([&] { return device->getXRunCount() > before; }, 10000)) << "the device counted no hole";
+        EXPECT_TRUE (pumpUntil ([&] { return session->dropoutsInLastMinute() > shownBefore; }, 10000))
+            << "the screen shows no hole";
+        devices.removeAudioCallback (&late);
+    }
 }
 
 // A server that stops answering without a word (hung, or stopped by a signal) takes no device with it at once: its

@@ -375,6 +375,23 @@ TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
     ASSERT_TRUE (pumpUntil ([&] { return recorder.heardTheTone(); }, 5000));
     pumpFor (1500);
 
+    // A loaded machine leaves holes of its own now and then, which the recorder, missing cycles itself, may not hear
+    // as the program does: the holes are compared over a stretch that starts after a quiet window of 2.5 s in which
+    // neither saw one (the screen's count is sampled once a second, hence the window's last second).
+    int recordedAtStart = 0, countedAtStart = 0;
+    bool quiet = false;
+    for (int window = 0; window < 4 && ! quiet; ++window)
+    {
+        recordedAtStart = recorder.holes();
+        countedAtStart = session->dropoutsInLastMinute();
+        pumpFor (2500);
+        quiet = recorder.holes() == recordedAtStart && session->dropoutsInLastMinute() == countedAtStart;
+        if (! quiet)
+            std::cerr << "spontaneous holes in a quiet window: recorded " << recorder.holes() - recordedAtStart
+                      << ", counted " << session->dropoutsInLastMinute() - countedAtStart << "\n";
+    }
+    ASSERT_TRUE (quiet) << "no quiet window of 2.5 s in four: the machine leaves holes of its own";
+
     const double cycleUs = 1.0e6 * device->getCurrentBufferSizeSamples() / device->getCurrentSampleRate();
     // Late by four cycles, the graph runs cycles without the program; by one and a half, the program runs the next
     // cycle at once, and only the late end of the one before shows the hole.
@@ -386,9 +403,12 @@ TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
     }
     pumpFor (1500);
     devices.removeAudioCallback (&tone);
+    const auto recorded = [&] { return recorder.holes() - recordedAtStart; };
+    const auto counted = [&] { return session->dropoutsInLastMinute() - countedAtStart; };
     // The screen's count is sampled once a second: a hole of the last moments reaches it at the next sample.
-    pumpUntil ([&] { return session->dropoutsInLastMinute() >= recorder.holes(); }, 3000);
-    std::cerr << "holes recorded: " << recorder.holes() << ", counted: " << session->dropoutsInLastMinute() << "\n";
-    EXPECT_GE (recorder.holes(), 1) << "the late buffers left no hole to count";
-    EXPECT_GE (session->dropoutsInLastMinute(), recorder.holes());
+    pumpUntil ([&] { return counted() >= recorded(); }, 3000);
+    pumpFor (1100);
+    std::cerr << "holes recorded: " << recorded() << ", counted: " << counted() << "\n";
+    EXPECT_GE (recorded(), 1) << "the late buffers left no hole to count";
+    EXPECT_EQ (counted(), recorded()) << "each hole the output shows is one dropout, no more and no fewer";
 }
