@@ -11,7 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libeigen3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool twm xfonts-base python3 strace
-  pipewire pipewire-jack pipewire-alsa wireplumber dbus-user-session
+  pipewire pipewire-jack pipewire-alsa wireplumber dbus-user-session alsa-utils
 )
 # pipewire-jack's libjack is reached only through pw-jack: jackd's libjack stays the machine's (its ld.so.conf example
 # is never installed). pipewire-alsa sends ALSA's "default" to a PipeWire server where one runs.

@@ -60,6 +60,9 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
 {
     close();
     gaveUp = false;
+    graphCycleLooks = 0;
+    openedInputs = inputChannels;
+    openedOutputs = outputChannels;
     const int inputs = getInputChannelNames().size();
     chosenInputs = within (inputChannels, inputs);
     if (rate <= 0.0)
@@ -143,12 +146,37 @@ void AlsaDevice::timerCallback()
         giveUp (stream->failure());
         return;
     }
+    if (stream != nullptr)
+        followGraphCycle();
     if (client.load() == nullptr)
         return;
     const auto verdict = pace.check (millisecondsNow());
     if (verdict != DevicePace::Verdict::steady)
         giveUp (verdict == DevicePace::Verdict::spinning ? "the device's thread looped without waiting for its clock"
                                                          : "the device's callbacks stopped");
+}
+
+void AlsaDevice::followGraphCycle()
+{
+    const int cycle = stream->graphCycle();
+    if (cycle <= 0 || cycle == bufferSize)
+    {
+        graphCycleLooks = 0;
+        return;
+    }
+    if (++graphCycleLooks < 2)
+        return;
+    auto* playing = client.load();
+    const auto inputs = openedInputs, outputs = openedOutputs;
+    if (const auto error = open (inputs, outputs, sampleRate, cycle); error.isNotEmpty())
+    {
+        giveUp (error);
+        if (playing != nullptr)
+            playing->audioDeviceError (error);
+        return;
+    }
+    if (playing != nullptr)
+        start (playing);
 }
 
 void AlsaDevice::giveUp (const juce::String& reason)

@@ -9,11 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 static_assert (JUCE_LITTLE_ENDIAN, "the sample formats below are the machine's own");
@@ -50,6 +53,10 @@ constexpr int waitSliceMs = 500;
 constexpr int mostRecoveriesInARow = 16;
 constexpr int firstCycleWaitMs = 5000;
 constexpr int mostDescriptors = 16;
+// A sound server's route holds enough for a graph's largest cycle on top of the program's own and its margin.
+constexpr snd_pcm_uframes_t leastServerBuffer = 4096;
+// Below the sound server's own threads, above everything a desktop runs unprivileged.
+constexpr int realtimePriority = 70;
 
 float readSample (const unsigned char* at, SampleKind kind) noexcept
 {
@@ -101,10 +108,14 @@ struct Side
     SampleFormat format {};
     int channels = 0;
     int latency = 0;
+    bool serverRoute = false;                // a sound server's ALSA layer (PipeWire's, PulseAudio's): a plug-in's PCM
+    int margin = 0;                          // playback on a server's route: frames of silence kept ahead, a late cycle's ride
+    snd_pcm_uframes_t bufferFrames = 0;
     unsigned int rate = 0;
     std::vector<unsigned char> interleaved; // one cycle
     juce::AudioBuffer<float> samples;       // one cycle, a channel each
     int recoveries = 0;                      // in a row, without a frame moved
+    std::uint64_t moved = 0;                 // frames read or written since the last prepare
 
     ~Side()
     {
@@ -142,32 +153,40 @@ struct Side
         snd_pcm_hw_params_get_channels_max (hw, &most);
         channels = (int) juce::jlimit (least, std::max (least, most), (unsigned int) std::max (wanted, 1));
         rate = (unsigned int) sampleRate;
+        // A sound server's ALSA layer runs the stream in the server's graph, one period a graph cycle and the period
+        // as the node's wished latency: the period is the cycle, and the buffer only room enough for the graph's
+        // largest cycle (what is kept queued, not the room, makes the latency).
+        serverRoute = snd_pcm_type (pcm) == SND_PCM_TYPE_IOPLUG;
         unsigned int periods = 4;
         auto periodFrames = (snd_pcm_uframes_t) frames;
+        auto bufferSize = std::max ((snd_pcm_uframes_t) frames * 8, leastServerBuffer);
         int dir = 0;
         const auto failed = [] (int err) { return err < 0; };
         if (failed (snd_pcm_hw_params_set_format (pcm, hw, format.alsa))
             || failed (snd_pcm_hw_params_set_rate_near (pcm, hw, &rate, nullptr))
             || failed (snd_pcm_hw_params_set_channels (pcm, hw, (unsigned int) channels))
-            || failed (snd_pcm_hw_params_set_periods_near (pcm, hw, &periods, &dir))
+            || (! serverRoute && failed (snd_pcm_hw_params_set_periods_near (pcm, hw, &periods, &dir)))
             || failed (snd_pcm_hw_params_set_period_size_near (pcm, hw, &periodFrames, &dir))
+            || (serverRoute && failed (snd_pcm_hw_params_set_buffer_size_near (pcm, hw, &bufferSize)))
             || failed (snd_pcm_hw_params (pcm, hw)))
             return "The device \"" + id + "\" refused the rate, channels or buffer size";
         snd_pcm_hw_params_get_period_size (hw, &periodFrames, &dir);
         snd_pcm_hw_params_get_periods (hw, &periods, &dir);
+        snd_pcm_hw_params_get_buffer_size (hw, &bufferFrames);
         latency = (int) periodFrames * ((int) periods - 1);
+        margin = serverRoute && ! capture ? frames : 0;
 
-        // Started by the first cycle's frames; never stopped by an over- or underrun, whose gap is played as
-        // silence.
+        // Started by the first cycle's frames (after the margin, on a server's route); never stopped by an over- or
+        // underrun, whose gap is played as silence.
         snd_pcm_sw_params_t* sw;
         snd_pcm_sw_params_alloca (&sw);
         snd_pcm_uframes_t boundary = 0;
         if (failed (snd_pcm_sw_params_current (pcm, sw)) || failed (snd_pcm_sw_params_get_boundary (sw, &boundary))
             || failed (snd_pcm_sw_params_set_silence_threshold (pcm, sw, 0))
             || failed (snd_pcm_sw_params_set_silence_size (pcm, sw, boundary))
-            || failed (snd_pcm_sw_params_set_start_threshold (pcm, sw, (snd_pcm_uframes_t) frames))
+            || failed (snd_pcm_sw_params_set_start_threshold (pcm, sw, (snd_pcm_uframes_t) (frames + margin)))
             || failed (snd_pcm_sw_params_set_stop_threshold (pcm, sw, boundary)) || failed (snd_pcm_sw_params (pcm, sw))
-            || failed (snd_pcm_prepare (pcm)))
+            || failed (snd_pcm_prepare (pcm)) || failed (prefill()))
             return "The device \"" + id + "\" refused its software setup";
         if (snd_pcm_poll_descriptors_count (pcm) > mostDescriptors - 1)
             return "The device \"" + id + "\" waits on too many descriptors";
@@ -176,6 +195,32 @@ struct Side
         samples.setSize (channels, frames);
         samples.clear();
         return {};
+    }
+
+    /** Queues the margin's silence ahead of the first cycle, after a prepare. */
+    int prefill() noexcept
+    {
+        std::array<unsigned char, 4096> silence {};
+        const int frameBytes = channels * format.bytes;
+        for (int left = margin; left > 0;)
+        {
+            const auto moved = snd_pcm_writei (pcm, silence.data(), (snd_pcm_uframes_t) std::min (left, (int) silence.size() / frameBytes));
+            if (moved < 0)
+                return (int) moved;
+            left -= (int) moved;
+        }
+        return 0;
+    }
+
+    /** Frames between a sample at the stream's end and the interface, now: for a capture, how long ago the last
+        sample read was taken; for a playback, how long until the last one written plays. -1 when the PCM cannot
+        tell. The stream's thread. */
+    int delayNow() noexcept
+    {
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay (pcm, &delay) < 0)
+            return -1;
+        return (int) std::max<snd_pcm_sframes_t> (delay, 0);
     }
 
     void toSamples (int frames) noexcept
@@ -198,6 +243,49 @@ struct Side
         }
     }
 };
+/**
+    The graph's cycle as a sound server's route shows it: the server writes a whole cycle into the capture at a time,
+    so every position the capture is seen at differs from the others by whole cycles, and the greatest common
+    divisor of the last differences is the cycle, whether it is longer than the stream's own (several of the
+    stream's cycles come at once) or shorter (seen between two of them). The stream's thread.
+*/
+class GraphCycle
+{
+public:
+    void restart() noexcept
+    {
+        count = 0;
+        haveLast = false;
+    }
+
+    /** The capture seen at `position` (frames since its prepare); the cycle once enough differences were seen and
+        they agree on one a graph runs (a power of two), else 0. */
+    int seen (std::uint64_t position) noexcept
+    {
+        if (haveLast && position > last)
+        {
+            steps[(size_t) next] = position - last;
+            next = (next + 1) % stepsKept;
+            count = std::min (count + 1, stepsKept);
+        }
+        last = position;
+        haveLast = true;
+        if (count < stepsKept)
+            return 0;
+        std::uint64_t divisor = 0;
+        for (const auto step : steps)
+            divisor = std::gcd (divisor, step);
+        const bool graphs = divisor >= 16 && divisor <= 8192 && (divisor & (divisor - 1)) == 0;
+        return graphs ? (int) divisor : 0;
+    }
+
+private:
+    static constexpr int stepsKept = 16;
+    std::array<std::uint64_t, stepsKept> steps {};
+    int count = 0, next = 0;
+    std::uint64_t last = 0;
+    bool haveLast = false;
+};
 } // namespace
 
 struct AlsaStream::State
@@ -214,6 +302,12 @@ struct AlsaStream::State
     std::atomic<bool> failed { false };
     std::atomic<int> cycles { 0 };
     std::atomic<int> xruns { 0 };
+    // A server's route: the graph's cycle (0 until known), and the delays each side had at the end of the last cycle
+    // that kept time (-1 until one did).
+    std::atomic<int> graphCycle { 0 }, captureDelay { -1 }, playbackDelay { -1 };
+    GraphCycle cycleSeen;                    // the stream's thread only
+    bool captureBehind = false;              // the stream's thread only: the playback ran dry, the capture did not
+    std::uint32_t probeNoise = 1;            // the stream's thread only
     // Written by the thread before `failed`; the text is made by whoever reads it, so the thread allocates nothing.
     const char* failurePrefix = "";
     int failureCode = 0;
@@ -274,14 +368,25 @@ struct AlsaStream::State
             fail ((int) error);
             return false;
         }
-        ++xruns;
-        if (const int err = snd_pcm_prepare (side.pcm); err < 0)
+        // One hole however many sides ran dry for it: the output's, where there is one.
+        if (! side.capture || ! hasPlayback)
+            ++xruns;
+        side.moved = 0;
+        // The cycles the capture gathered meanwhile would play after the margin, late by as many for good: they go.
+        captureBehind = ! side.capture;
+        int err = snd_pcm_prepare (side.pcm);
+        if (err >= 0)
+            err = side.prefill();
+        if (err < 0)
         {
             fail (err);
             return false;
         }
         if (side.capture)
+        {
+            cycleSeen.restart();
             snd_pcm_start (side.pcm);
+        }
         return true;
     }
 
@@ -300,6 +405,7 @@ struct AlsaStream::State
             if (moved > 0)
             {
                 done += (int) moved;
+                side.moved += (std::uint64_t) moved;
                 side.recoveries = 0;
             }
             else if (moved == 0 || moved == -EAGAIN)
@@ -313,15 +419,73 @@ struct AlsaStream::State
         return true;
     }
 
+    /** Where a server route's capture stands: the graph's cycle read from it once known. */
+    void lookAtCapture() noexcept
+    {
+        const auto available = snd_pcm_avail_update (capture.pcm);
+        if (available < 0)
+            return;
+        if (const int cycle = cycleSeen.seen (capture.moved + (std::uint64_t) available); cycle > 0)
+            graphCycle.store (cycle);
+    }
+
+    /** Leaves only the capture's newest cycle to read. */
+    void skipCaptureBacklog() noexcept
+    {
+        const auto available = snd_pcm_avail_update (capture.pcm);
+        if (available <= frames)
+            return;
+        if (const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) (available - frames)); skipped > 0)
+            capture.moved += (std::uint64_t) skipped;
+    }
+
+    /** Now and then, between two of the stream's cycles, the capture is looked at once more, at a moment of its own:
+        a graph cycle shorter than the stream's shows only there. False on the stop. */
+    bool probeBetweenCycles() noexcept
+    {
+        if ((cycles.load() & 3) != 0 || snd_pcm_avail_update (capture.pcm) >= frames)
+            return true;
+        probeNoise = probeNoise * 1664525u + 1013904223u;
+        const double fraction = 0.2 + 0.5 * (double) (probeNoise >> 8) / (double) (1u << 24);
+        const auto ns = (long) (1.0e9 * fraction * frames / std::max (capture.rate, 1u));
+        const timespec timeout { 0, ns };
+        pollfd wake { wakeFd, POLLIN, 0 };
+        ppoll (&wake, 1, &timeout, nullptr);
+        if (stopping.load())
+            return false;
+        lookAtCapture();
+        return true;
+    }
+
+    /** The delays at the end of a cycle that kept time (nothing more to read already). */
+    void measureDelays() noexcept
+    {
+        if (hasCapture && snd_pcm_avail_update (capture.pcm) >= frames)
+            return;
+        if (hasCapture)
+            captureDelay.store (capture.delayNow());
+        if (hasPlayback)
+            playbackDelay.store (playback.delayNow());
+    }
+
     void run() noexcept
     {
         pthread_setname_np (pthread_self(), "Tarvolen ALSA");
+        // As a JACK server's clients run: a desktop that grants it (RTKit's limits, a real-time group) keeps the
+        // cycle ahead of everything unprivileged; refused, the thread runs as it was.
+        const sched_param priority { realtimePriority };
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
+        const bool serverCapture = hasCapture && capture.serverRoute;
         if (hasCapture)
             snd_pcm_start (capture.pcm);
         while (! stopping.load())
         {
             if (hasCapture)
             {
+                if (std::exchange (captureBehind, false))
+                    skipCaptureBacklog();
+                if (serverCapture)
+                    lookAtCapture();
                 if (! transfer (capture))
                     break;
                 capture.toSamples (frames);
@@ -343,6 +507,10 @@ struct AlsaStream::State
                 if (! transfer (playback))
                     break;
             }
+            if (serverCapture || (hasPlayback && playback.serverRoute))
+                measureDelays();
+            if (serverCapture && ! probeBetweenCycles())
+                break;
         }
         ended.store (true);
     }
@@ -451,12 +619,28 @@ int AlsaStream::bitDepth() const
 
 int AlsaStream::inputLatency() const
 {
-    return state->hasCapture ? state->capture.latency : 0;
+    if (! state->hasCapture)
+        return 0;
+    const int measured = state->captureDelay.load();
+    return state->capture.serverRoute && measured >= 0 ? measured : state->capture.latency;
 }
 
 int AlsaStream::outputLatency() const
 {
-    return state->hasPlayback ? state->playback.latency : 0;
+    if (! state->hasPlayback)
+        return 0;
+    const int measured = state->playbackDelay.load();
+    return state->playback.serverRoute && measured >= 0 ? measured : state->playback.latency;
+}
+
+int AlsaStream::graphCycle() const
+{
+    return state->graphCycle.load();
+}
+
+int AlsaStream::cycleFrames() const
+{
+    return state->frames;
 }
 
 int AlsaStream::xruns() const

@@ -47,10 +47,18 @@ public:
     juce::BigInteger activeOutputs() const;
     double sampleRate() const;
     int bitDepth() const;
+    /** Frames from the interface's input to the callback, and from the callback to the interface's output: on a
+        sound server's route what the PCMs' delays were at the end of the last cycle that kept time (the graph's
+        own and what the stream holds queued), on a card its periods. Any thread. */
     int inputLatency() const;
     int outputLatency() const;
-    /** Over- and underruns the thread recovered from. Any thread. */
+    /** The holes the stream left: the underruns it recovered from (or overruns, with no playback). Any thread. */
     int xruns() const;
+    /** On a sound server's route, the graph's cycle in frames once the capture has shown it; 0 until then, on a
+        card or without a capture. Any thread. */
+    int graphCycle() const;
+    /** The frames of each of the stream's cycles, as opened. */
+    int cycleFrames() const;
 
     /** How long a stop waits for the thread before leaving it to end by itself. */
     static constexpr int stopBoundMs = 2000;

@@ -1,5 +1,7 @@
 #include "services/audio/AudioSession.h"
 
+#include "services/audio/AlsaDeviceType.h"
+
 #include "services/audio/DelayedCall.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
@@ -478,10 +480,14 @@ void AudioSession::rebuildChoices()
         return;
 
     // A JACK server that can be reached is offered beside another current type (ALSA's route, chosen once), first:
-    // the way back to it is a choice like any other.
+    // the way back to it is a choice like any other. ALSA's route is offered after a JACK server's interfaces, so
+    // that a player whose server plays badly can take the sound server's ALSA layer from the screen.
     if (auto* jack = deviceTypeNamed (deviceManager, JackDevice::typeName); jack != nullptr && jack != type)
         addChoicesOf (*jack, JackDevice::typeName);
     addChoicesOf (*type, {});
+    if (auto* alsa = deviceTypeNamed (deviceManager, AlsaDeviceType::typeName);
+        alsa != nullptr && alsa != type && type->getTypeName() == JackDevice::typeName)
+        addChoicesOf (*alsa, AlsaDeviceType::typeName);
 }
 
 void AudioSession::addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType)

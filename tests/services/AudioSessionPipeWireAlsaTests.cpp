@@ -1,0 +1,281 @@
+// The session on the program's ALSA route through PipeWire's ALSA layer (ALSA's "default" sent to a private PipeWire
+// of the test's own through its home's ~/.asoundrc: tests/support/private-pipewire-run.sh), heard from inside the
+// graph by a client of the test's own through PipeWire's JACK library (the test runs under pw-jack): the route
+// leaves no more holes in the output than a trivial ALSA client beside it (aplay through the same layer), rides a
+// cycle it is late for, and counts each hole it leaves as the setup screen's dropout; the latency it shows is the
+// one measured between the interface's input and output at each quantum; and "Usar" offers it while a JACK server
+// answers.
+#include "services/audio/AlsaDeviceType.h"
+#include "services/audio/AudioSession.h"
+#include "services/audio/JackDeviceType.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/services/GraphListener.h"
+#include "tests/services/SessionHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+using testcat::pumpFor;
+using testcat::pumpUntil;
+using testing_support::FakeRoad;
+using testing_support::GraphListener;
+
+const juce::String cardSink = "Fake Interface Analog Stereo";
+
+bool setQuantum (int quantum)
+{
+    const auto command = "pw-metadata -n settings 0 clock.force-quantum " + juce::String (quantum) + " > /dev/null";
+    return std::system (command.toRawUTF8()) == 0;
+}
+
+/** The rig: a tone that never crosses zero, so that every exact zero reaching the interface is a hole, or the guitar
+    input passed straight to both outputs; either made late once by `lateByUs`, as a thread held back on a loaded
+    machine. */
+struct Rig : juce::AudioIODeviceCallback
+{
+    enum class Plays
+    {
+        tone,
+        input
+    };
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int samples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        if (const int us = lateByUs.exchange (0); us > 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (us));
+        for (int i = 0; i < samples; ++i)
+        {
+            float value = 0.0f;
+            if (plays.load() == Plays::tone)
+            {
+                value = 0.25f + 0.1f * std::sin (phase);
+                phase = std::fmod (phase + 0.05f, 6.2831853f);
+            }
+            else if (numInputs > 0)
+            {
+                value = inputs[0][i];
+            }
+            for (int c = 0; c < numOutputs; ++c)
+                outputs[c][i] = value;
+        }
+        buffers.fetch_add (1);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { preparedBuffer.store (device->getCurrentBufferSizeSamples()); }
+    void audioDeviceStopped() override {}
+
+    std::atomic<Plays> plays { Plays::tone };
+    std::atomic<int> lateByUs { 0 }, buffers { 0 }, preparedBuffer { 0 };
+    float phase = 0.0f;
+};
+
+/** A WAV of `seconds` at 48 kHz of the same kind of tone, for the trivial client. */
+juce::File writeTone (const juce::File& folder, double seconds)
+{
+    const auto file = folder.getChildFile ("tone.wav");
+    juce::AudioBuffer<float> tone (2, (int) (48000 * seconds));
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, 0.25f + 0.1f * (float) std::sin (0.0576 * i));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    return file;
+}
+
+/** The program's types as the program has them: JUCE's, the program's JACK type added (PipeWire's JACK, under
+    pw-jack), and JUCE's ALSA type replaced by the program's, on ALSA's "default" (PipeWire's ALSA layer). */
+class AlsaRouteOnPipeWire : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+            GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh --pw-jack)";
+        devices.getAvailableDeviceTypes();
+        services::JackDeviceType::addTo (devices, "Tarvolen");
+        services::AlsaDeviceType::replaceJucesType (devices);
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        devices.removeAudioCallback (&rig);
+        devices.closeAudioDevice();
+        setQuantum (0);
+    }
+
+    /** ALSA's "default" at 48 kHz with its first input and outputs, asked for `bufferSize` a cycle, confirmed as
+        with Play, and the rig playing. */
+    void playOnAlsasDefault (int bufferSize)
+    {
+        devices.setCurrentAudioDeviceType (services::AlsaDeviceType::typeName, true);
+        auto* type = devices.getCurrentDeviceTypeObject();
+        type->scanForDevices();
+        const auto names = type->getDeviceNames (false);
+        auto setup = devices.getAudioDeviceSetup();
+        setup.outputDeviceName = names[std::max (type->getDefaultDeviceIndex (false), 0)];
+        setup.inputDeviceName = type->getDeviceNames (true)[std::max (type->getDefaultDeviceIndex (true), 0)];
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = bufferSize;
+        setup.inputChannels.clear();
+        setup.inputChannels.setBit (0);
+        setup.outputChannels.clear();
+        setup.outputChannels.setRange (0, 2, true);
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+        devices.addAudioCallback (&rig);
+        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > 10; }, 10000))
+            << "ALSA's default never played";
+        testing_support::confirmOnSetupScreen (*session, road);
+    }
+
+    /** Waits until the device runs a cycle of the graph's `quantum` and the rig was prepared for it. */
+    bool followsQuantum (int quantum)
+    {
+        return pumpUntil ([&] {
+            auto* device = session->runningDevice();
+            return device != nullptr && device->getCurrentBufferSizeSamples() == quantum && rig.preparedBuffer.load() == quantum;
+        }, 10000);
+    }
+
+    juce::AudioDeviceManager devices;
+    FakeRoad road;
+    Rig rig;
+    juce::TemporaryFile settingsFile { ".settings" };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
+    std::unique_ptr<services::AudioSession> session;
+};
+
+// At a 256 quantum beside aplay playing through the same layer: no more holes than aplay in a quiet stretch; a
+// cycle the program is late for by 60 % of a cycle leaves none; one late by three cycles leaves one hole, and the
+// setup screen counts every hole the recording shows.
+TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleAndCountsEachHole)
+{
+    // Opened at another cycle than the graph's, which the device follows.
+    ASSERT_TRUE (setQuantum (256));
+    ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (128));
+    ASSERT_TRUE (followsQuantum (256)) << "the device never ran the graph's cycle";
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    juce::ChildProcess aplay;
+    ASSERT_TRUE (aplay.start (juce::StringArray { "aplay", "-q", "-D", "default", writeTone (folder.getFile(), 60.0).getFullPathName() }, 0))
+        << "aplay is missing (scripts/install-deps.sh installs alsa-utils)";
+    GraphListener probe { juce::StringArray() };
+    const auto program = probe.findOutputPort ("^PipeWire ALSA \\[tarvolen.*Playback:output_FL$");
+    const auto trivial = probe.findOutputPort ("^PipeWire ALSA \\[aplay\\].*Playback:output_FL$");
+    ASSERT_TRUE (program.isNotEmpty() && trivial.isNotEmpty()) << "the ALSA streams are not in the graph";
+    GraphListener listener (juce::StringArray { program, trivial });
+    ASSERT_TRUE (listener.isListening());
+    ASSERT_TRUE (pumpUntil ([&] { return listener.heard (0) && listener.heard (1); }, 5000));
+    pumpFor (1000);
+    pumpUntil ([&] { return session->dropoutsInLastMinute() >= 0; }, 3000);
+    const int countedBefore = session->dropoutsInLastMinute();
+    listener.forgetHoles();
+
+    constexpr int quietMs = 10000;
+    pumpFor (quietMs);
+    const int programHoles = listener.holes (0), trivialHoles = listener.holes (1);
+    std::cout << "at 256 for " << quietMs / 1000 << " s: the ALSA route " << programHoles << " holes ("
+              << listener.zeroFrames (0) / 48 << " ms), aplay beside it " << trivialHoles << " holes ("
+              << listener.zeroFrames (1) / 48 << " ms)" << std::endl;
+    EXPECT_LE (programHoles, trivialHoles);
+
+    const double cycleUs = 1.0e6 * 256 / 48000.0;
+    for (const double cycles : { 0.6, 0.6, 0.6 })
+    {
+        rig.lateByUs.store ((int) (cycles * cycleUs));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.lateByUs.load() == 0; }, 2000));
+        pumpFor (300);
+    }
+    EXPECT_EQ (listener.holes (0), programHoles) << "a cycle late by 60 % of a cycle left a hole";
+    for (int late = 0; late < 2; ++late)
+    {
+        rig.lateByUs.store ((int) (3 * cycleUs));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.lateByUs.load() == 0; }, 2000));
+        pumpFor (500);
+    }
+    pumpFor (1500);
+    const int recorded = listener.holes (0);
+    EXPECT_GE (recorded, programHoles + 2) << "late by three cycles, the output played on";
+    // The screen's count is sampled once a second: a hole of the last moments reaches it at the next sample.
+    pumpUntil ([&] { return session->dropoutsInLastMinute() - countedBefore == recorded; }, 3000);
+    EXPECT_EQ (session->dropoutsInLastMinute() - countedBefore, recorded) << "the setup screen's count against the recording's";
+    aplay.kill();
+}
+
+// A click played into the fake interface's input, heard as it goes in and where the interface's sink takes the
+// program's output: the delay between the two is the route's latency, which the setup screen shows within 2 ms,
+// whatever the graph's quantum, which the device follows.
+TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAndOutputAtEachQuantum)
+{
+    ASSERT_TRUE (setQuantum (256));
+    ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (256));
+    rig.plays.store (Rig::Plays::input);
+
+    for (const int quantum : { 64, 256, 1024 })
+    {
+        SCOPED_TRACE (quantum);
+        ASSERT_TRUE (setQuantum (quantum));
+        ASSERT_TRUE (followsQuantum (quantum)) << "the device kept a cycle of "
+                                               << session->runningDevice()->getCurrentBufferSizeSamples();
+        // Listened to at the feed, not at the interface's source: PipeWire 0.3.65 stops feeding an ALSA capture
+        // whose source another client listens to at a 64 quantum.
+        GraphListener listener (juce::StringArray { "Fake Interface feed:monitor_FL", cardSink + ":monitor_FL" }, "Fake Interface feed:playback_FL");
+        ASSERT_TRUE (listener.isListening());
+        pumpFor (500);
+        listener.restartClicks();
+        // Each click against the latency shown as it was heard: a late cycle on a loaded machine can move both.
+        int agreeing = 0, heard = 0;
+        juce::String pairs;
+        for (auto end = juce::Time::getMillisecondCounter() + 10000; heard < 4 && juce::Time::getMillisecondCounter() < end;)
+        {
+            pumpFor (20);
+            const auto delays = listener.clickDelays (0, 1);
+            if ((int) delays.size() <= heard)
+                continue;
+            heard = (int) delays.size();
+            const double measuredMs = delays.back() / 48.0, shownMs = session->getLatencyMs();
+            agreeing += std::abs (shownMs - measuredMs) <= 2.0 ? 1 : 0;
+            pairs << juce::String (measuredMs, 2) << " ms measured, " << juce::String (shownMs, 2) << " ms shown; ";
+        }
+        std::cout << "quantum " << quantum << ": " << pairs << std::endl;
+        ASSERT_EQ (heard, 4) << "no clicks heard";
+        EXPECT_GE (agreeing, 3) << pairs;
+    }
+}
+
+// While PipeWire's JACK answers and plays, "Usar" offers ALSA's route too, and choosing it plays there.
+TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
+{
+    devices.setCurrentAudioDeviceType ("JACK", true);
+    devices.initialise (2, 2, nullptr, true);
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << "PipeWire's JACK did not answer";
+    devices.addAudioCallback (&rig);
+    session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+    ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
+
+    const auto& choices = session->getChoices();
+    const auto alsa = std::find_if (choices.begin(), choices.end(), [] (const services::AudioSession::Choice& c) {
+        return c.otherType == services::AlsaDeviceType::typeName;
+    });
+    ASSERT_NE (alsa, choices.end()) << "no ALSA entry beside the JACK server's";
+    EXPECT_EQ (session->getChoices()[(size_t) session->getCurrentChoice()].otherType, "") << "the current choice is JACK's";
+    session->chooseInterface ((int) (alsa - choices.begin()), [] (const juce::StringArray&) { return 0; });
+    EXPECT_EQ (devices.getCurrentAudioDeviceType(), services::AlsaDeviceType::typeName);
+    const int before = rig.buffers.load();
+    EXPECT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > before + 10; }, 10000))
+        << "the ALSA route never played";
+}
+} // namespace
