@@ -37,11 +37,13 @@ bool answers (const std::string& path)
 
 bool jackdAnswers()
 {
-    // jackd2 names its request socket after the server and the user; jackd1 (still packaged) keeps it in a folder
-    // per user and server.
+    // jackd2 names its request socket after the server and the user, in /dev/shm (in the user's runtime folder where
+    // it is built to keep it there); jackd1 (still packaged) keeps it in a folder per user and server.
     const auto uid = std::to_string (::getuid());
     const auto user = std::getenv ("JACK_PROMISCUOUS_SERVER") != nullptr ? std::string() : uid + "_";
-    return answers ("/dev/shm/jack_" + jackServerName() + "_" + user + "0")
+    const auto socket = "/jack_" + jackServerName() + "_" + user + "0";
+    const auto runtime = environment ("XDG_RUNTIME_DIR");
+    return answers ("/dev/shm" + socket) || (! runtime.empty() && answers (runtime + socket))
         || answers ("/dev/shm/jack-" + uid + "/" + jackServerName() + "/jack_0");
 }
 

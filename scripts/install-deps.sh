@@ -13,8 +13,8 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool twm xfonts-base python3 strace
   pipewire pipewire-jack pipewire-alsa wireplumber dbus-user-session alsa-utils
 )
-# pipewire-jack's libjack is reached only through pw-jack: jackd's libjack stays the machine's (its ld.so.conf example
-# is never installed). pipewire-alsa sends ALSA's "default" to a PipeWire server where one runs.
+# pipewire-jack's libjack is reached from its own folder (the program loads it there itself, the tests and tools through
+# pw-jack): jackd's libjack stays the machine's (its ld.so.conf example is never installed). pipewire-alsa sends ALSA's "default" to a PipeWire server where one runs.
 
 missing=()
 for p in "${packages[@]}"; do

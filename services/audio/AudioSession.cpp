@@ -19,6 +19,9 @@ namespace keys = settingKeys;
 
 constexpr int timerHz = 4;
 constexpr std::int32_t reconnectIntervalMs = 1500;
+/** How long a JACK server that answers with no interface is waited for before another type's is taken: PipeWire's
+    cards reach its JACK side a second or two after its socket answers, longer on a loaded machine. */
+constexpr std::int32_t serverComingUpMs = 5000;
 constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
 
@@ -327,6 +330,7 @@ void AudioSession::tryReconnect()
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
     letDeadDeviceGoAndScan (*type);
+    followListedChoices();
     // The whole interface, or nothing yet: a card's sink and source come back one after the other (PipeWire's), and
     // a device opened on the output alone would be another interface, never found again under its name.
     const auto in = settings.getValue (keys::audioIn);
@@ -377,6 +381,32 @@ void AudioSession::letDeadDeviceGoAndScan (juce::AudioIODeviceType& type)
     type.scanForDevices();
 }
 
+// While the confirmed interface is awaited, "Usar" shows what is there now: another server come in the place of the
+// one it was on (jackd for PipeWire, or the other way round), whose interfaces the player may take meanwhile.
+void AudioSession::followListedChoices()
+{
+    const auto before = choices;
+    rebuildChoices();
+    if (choices != before)
+        notify();
+}
+
+bool AudioSession::jackServerComingUp (juce::AudioIODeviceType& type)
+{
+    auto* jack = dynamic_cast<JackDeviceType*> (&type);
+    if (jack == nullptr)
+        return false;
+    if (! jack->reachedServer() || ! jack->getDeviceNames (false).isEmpty())
+    {
+        emptyServerSinceMs = 0;
+        return false;
+    }
+    const auto at = millisecondsNow();
+    if (emptyServerSinceMs == 0)
+        emptyServerSinceMs = std::max<std::uint32_t> (at, 1);
+    return elapsedSince (emptyServerSinceMs, at) < serverComingUpMs;
+}
+
 void AudioSession::lookForInterface()
 {
     // Only while the setup screen waits and no confirmed interface is awaited (tryReconnect waits for that one).
@@ -413,6 +443,10 @@ void AudioSession::lookForInterface()
             found = type;
             break;
         }
+        // ALSA's "default" on a PipeWire desktop opens as soon as the server runs: taken then, it would keep the
+        // program off the server's JACK, whose card comes a moment later.
+        if (jackServerComingUp (*type))
+            break;
     }
     if (found == nullptr)
     {

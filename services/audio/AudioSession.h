@@ -45,6 +45,8 @@ public:
         bool sameDevice = false;  // the output has an input device of its own name, or the type does not separate them
         juce::String otherType;   // the device type it belongs to when that is not the current one (a JACK server
                                   // beside ALSA); empty for the current type's
+
+        bool operator== (const Choice&) const = default;
     };
 
     /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
@@ -217,6 +219,7 @@ private:
     std::uint32_t countdownDeadline = 0;       // millisecond counter at which the countdown ends
     bool countdownActive = false;              // a rate/buffer change is in its countdown
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
+    std::uint32_t emptyServerSinceMs = 0;      // a JACK server has answered with no interface since then; 0: none
     DropoutHistory dropouts;                   // of the running device since it started
     juce::String lastSeenSignature;            // the signature last evaluated
     juce::String openedShortOfCapture;         // signature of the device lookForInterface opened short of its
@@ -238,6 +241,11 @@ private:
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
     /** Lets a current device of `type` that is no longer open go, then scans `type`. */
     void letDeadDeviceGoAndScan (juce::AudioIODeviceType& type);
+    /** Rebuilds the choices from the types' last scans, and tells the views when they changed. */
+    void followListedChoices();
+    /** Whether `type`, just scanned, is the JACK type on a server that answers and lists no interface yet, for less
+        than a moment: a server coming up. */
+    bool jackServerComingUp (juce::AudioIODeviceType& type);
     void keepOneInput();
     /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
     void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);

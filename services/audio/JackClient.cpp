@@ -1,13 +1,11 @@
 #include "services/audio/JackClient.h"
 
-#include "platform/AudioServerSockets.h"
 #include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <pthread.h>
@@ -23,40 +21,35 @@ juce::uint32 nowMs()
 {
     return juce::Time::getMillisecondCounter();
 }
-
-/** Whether the server the loaded library reaches answers on its socket. While a server is away the session looks
-    for it four times a second, and PipeWire's library sets up (and tears down) a whole context for every client it
-    fails to open: several percent of a core for as long as the server stays away. A socket that refuses a
-    connection costs nothing. PipeWire's library names itself in its version. */
-bool serverAnswers()
-{
-    static const bool pipeWiresLibrary = std::strstr (jack_get_version_string(), "PipeWire") != nullptr;
-    return pipeWiresLibrary ? platform::pipeWireAnswers() : platform::jackdAnswers();
-}
 } // namespace
 
+// Only while a server answers on its socket: the session looks for an absent server four times a second, and
+// PipeWire's library sets up (and tears down) a whole context for every client it fails to open, several per cent of
+// a core for as long as the server stays away.
 std::unique_ptr<JackClient> JackClient::open (const juce::String& name)
 {
-    if (! serverAnswers())
+    const auto* library = JackLibrary::ofAnsweringServer();
+    if (library == nullptr)
         return nullptr;
-    auto* opened = jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
+    auto* opened = library->jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
     if (opened == nullptr)
         return nullptr;
-    return std::unique_ptr<JackClient> (new JackClient (opened, name, platform::jackServerName()));
+    return std::unique_ptr<JackClient> (new JackClient (*library, opened, name, platform::jackServerName()));
 }
 
-JackClient::JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName)
-    : client (openClient), asked (std::move (nameAsked)), server (std::move (serverName))
+JackClient::JackClient (const JackLibrary& library, jack_client_t* openClient, juce::String nameAsked,
+                        juce::String serverName)
+    : calls (library), client (openClient), asked (std::move (nameAsked)), server (std::move (serverName))
 {
     // Both: jackd's libjack calls the informative one alone when it is set, PipeWire's the plain one alone.
-    jack_on_info_shutdown (client, infoShutdownCallback, this);
-    jack_on_shutdown (client, shutdownCallback, this);
-    jack_set_process_callback (client, processCallback, this);
-    jack_set_xrun_callback (client, xrunCallback, this);
-    jack_set_buffer_size_callback (client, bufferSizeCallback, this);
-    jack_set_sample_rate_callback (client, sampleRateCallback, this);
-    rate.store ((double) jack_get_sample_rate (client));
-    frames.store ((int) jack_get_buffer_size (client));
+    calls.jack_on_info_shutdown (client, infoShutdownCallback, this);
+    calls.jack_on_shutdown (client, shutdownCallback, this);
+    calls.jack_set_process_callback (client, processCallback, this);
+    calls.jack_set_xrun_callback (client, xrunCallback, this);
+    calls.jack_set_buffer_size_callback (client, bufferSizeCallback, this);
+    calls.jack_set_sample_rate_callback (client, sampleRateCallback, this);
+    rate.store ((double) calls.jack_get_sample_rate (client));
+    frames.store ((int) calls.jack_get_buffer_size (client));
 }
 
 JackClient::~JackClient()
@@ -109,7 +102,7 @@ void JackClient::close()
 {
     if (client != nullptr)
     {
-        jack_client_close (client);
+        calls.jack_client_close (client);
         client = nullptr;
     }
     active = false;
@@ -120,8 +113,9 @@ bool JackClient::closeWithin (int boundMs)
     if (client == nullptr)
         return true;
     auto closed = std::make_shared<juce::WaitableEvent> (true);
-    std::thread ([handle = client, closed] {
-        jack_client_close (handle);
+    // The library outlives the client: the close may still run in it once this object is gone.
+    std::thread ([&library = calls, handle = client, closed] {
+        library.jack_client_close (handle);
         closed->signal();
     }).detach();
     active = false;
@@ -138,11 +132,11 @@ bool JackClient::activate()
     if (client == nullptr || serverGone())
         return false;
     lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
-    active = jack_activate (client) == 0;
+    active = calls.jack_activate (client) == 0;
     // The thread that runs the cycles, which the activation started, named: a look at the process's threads
     // (a profiler, the at-rest measurement) tells it from the message thread, whose name it would otherwise share.
     if (active)
-        pthread_setname_np (jack_client_thread_id (client), threadName);
+        pthread_setname_np (calls.jack_client_thread_id (client), threadName);
     return active;
 }
 
@@ -151,11 +145,11 @@ void JackClient::ensurePorts (int inputs, int outputs)
     if (client == nullptr || serverGone())
         return;
     for (; inputCount < std::min (inputs, maxPorts); ++inputCount)
-        if ((inputPorts[(size_t) inputCount] = jack_port_register (client, ("in_" + juce::String (inputCount + 1)).toRawUTF8(),
+        if ((inputPorts[(size_t) inputCount] = calls.jack_port_register (client, ("in_" + juce::String (inputCount + 1)).toRawUTF8(),
                                                                    JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0)) == nullptr)
             break;
     for (int count = outputCount.load(); count < std::min (outputs, maxPorts); outputCount.store (++count))
-        if ((outputPorts[(size_t) count] = jack_port_register (client, ("out_" + juce::String (count + 1)).toRawUTF8(),
+        if ((outputPorts[(size_t) count] = calls.jack_port_register (client, ("out_" + juce::String (count + 1)).toRawUTF8(),
                                                                JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0)) == nullptr)
             break;
 }
@@ -169,7 +163,7 @@ int JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::Stri
     };
     for (const auto& made : ownConnections)
         if (! contains (wanted, made))
-            jack_disconnect (client, made.first.toRawUTF8(), made.second.toRawUTF8());
+            calls.jack_disconnect (client, made.first.toRawUTF8(), made.second.toRawUTF8());
 
     // Asked of the server, not of the list: ports that went and came back under the same names (an interface
     // unplugged and plugged in again) are unlinked, though the program made those connections before.
@@ -177,12 +171,12 @@ int JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::Stri
     int missing = 0;
     for (const auto& connection : wanted)
     {
-        auto* source = jack_port_by_name (client, connection.first.toRawUTF8());
-        const bool linked = source != nullptr && jack_port_connected_to (source, connection.second.toRawUTF8()) != 0;
+        auto* source = calls.jack_port_by_name (client, connection.first.toRawUTF8());
+        const bool linked = source != nullptr && calls.jack_port_connected_to (source, connection.second.toRawUTF8()) != 0;
         // A wanted connection someone else made already stays theirs: the program will not take it away.
         if (linked && ! contains (ownConnections, connection))
             continue;
-        if (linked || jack_connect (client, connection.first.toRawUTF8(), connection.second.toRawUTF8()) == 0)
+        if (linked || calls.jack_connect (client, connection.first.toRawUTF8(), connection.second.toRawUTF8()) == 0)
             own.push_back (connection);
         else
             ++missing;
@@ -193,7 +187,7 @@ int JackClient::connectOwn (const std::vector<std::pair<juce::String, juce::Stri
 
 bool JackClient::hasPort (const juce::String& portName) const
 {
-    return client != nullptr && ! serverGone() && jack_port_by_name (client, portName.toRawUTF8()) != nullptr;
+    return client != nullptr && ! serverGone() && calls.jack_port_by_name (client, portName.toRawUTF8()) != nullptr;
 }
 
 void JackClient::setAudio (Audio* device)
@@ -208,11 +202,11 @@ bool JackClient::requestBufferSize (int size)
 {
     if (client == nullptr || serverGone())
         return false;
-    if (jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
+    if (calls.jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
         return false;
     // The server may take a few cycles to move (PipeWire's graph follows at its next quantum).
-    waitUntil ([this, size] { return (int) jack_get_buffer_size (client) == size; }, 1000, 10);
-    frames.store ((int) jack_get_buffer_size (client));
+    waitUntil ([this, size] { return (int) calls.jack_get_buffer_size (client) == size; }, 1000, 10);
+    frames.store ((int) calls.jack_get_buffer_size (client));
     return frames.load() == size;
 }
 
@@ -236,7 +230,7 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
 {
     auto& owner = *static_cast<JackClient*> (self);
     owner.lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
-    owner.missedCycles.cycleBegins (jack_last_frame_time (owner.client), count);
+    owner.missedCycles.cycleBegins (owner.calls.jack_last_frame_time (owner.client), count);
     // Read now: once the server's next cycle began, its times are that cycle's.
     const jack_time_t deadline = owner.nextCycleStart();
     const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
@@ -244,7 +238,7 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
         owner.audio->process (count);
     else
         owner.silenceOutputs (count);
-    owner.missedCycles.cycleEnds (jack_get_time() > deadline);
+    owner.missedCycles.cycleEnds (owner.calls.jack_get_time() > deadline);
     return 0;
 }
 
@@ -253,7 +247,7 @@ jack_time_t JackClient::nextCycleStart() const noexcept
     jack_nframes_t frameTime = 0;
     jack_time_t cycleStart = 0, nextStart = 0;
     float periodUsecs = 0.0f;
-    if (jack_get_cycle_times (client, &frameTime, &cycleStart, &nextStart, &periodUsecs) != 0 || nextStart <= cycleStart)
+    if (calls.jack_get_cycle_times (client, &frameTime, &cycleStart, &nextStart, &periodUsecs) != 0 || nextStart <= cycleStart)
         return std::numeric_limits<jack_time_t>::max();
     return nextStart;
 }
@@ -261,14 +255,14 @@ jack_time_t JackClient::nextCycleStart() const noexcept
 void JackClient::silenceOutputs (jack_nframes_t count) const noexcept
 {
     for (int i = 0; i < outputCount.load(); ++i)
-        juce::FloatVectorOperations::clear (static_cast<float*> (jack_port_get_buffer (outputPorts[(size_t) i], count)),
+        juce::FloatVectorOperations::clear (static_cast<float*> (calls.jack_port_get_buffer (outputPorts[(size_t) i], count)),
                                             (int) count);
 }
 
 int JackClient::xrunCallback (void* self)
 {
     auto& owner = *static_cast<JackClient*> (self);
-    owner.missedCycles.serverReportedLate (jack_frame_time (owner.client));
+    owner.missedCycles.serverReportedLate (owner.calls.jack_frame_time (owner.client));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/audio/JackLibrary.h"
 #include "services/audio/MissedCycles.h"
 
 #include <juce_core/juce_core.h>
@@ -16,7 +17,8 @@
 namespace services
 {
 /**
-    The program's one client of the JACK library, with its ports, callbacks and own connections; the devices of
+    The program's one client of a JACK library (the one of the server that answered as it was opened, JackLibrary.h,
+    through which every call of it goes), with its ports, callbacks and own connections; the devices of
     `JackDeviceType` lend it in turn (JackClientKeeper.h keeps it between them). It stays active, with its ports and
     every connection of them, from its first device to its close, so that a device let go and a new one (another
     interface chosen, the same one opened again) keep the connections the player made to other programs: only the
@@ -53,13 +55,16 @@ public:
         virtual void process (jack_nframes_t frames) noexcept = 0;
     };
 
-    /** A new client `name` on the server JACK's clients now go to, inactive; nullptr without a server. */
+    /** A new client `name`, inactive, on the server that answers now, through that server's library
+        (JackLibrary.h); nullptr without a server. */
     static std::unique_ptr<JackClient> open (const juce::String& name);
     /** Closes it: a live client only as the program lets its JACK type go (JackClientKeeper.h). */
     ~JackClient();
 
     /** The library's client; nullptr once closed. */
     jack_client_t* handle() const { return client; }
+    /** The library it was opened through, the only one its handle and ports may be handed to. Any thread. */
+    const JackLibrary& library() const { return calls; }
     /** The name it was asked for: the server renames a client whose name another one holds. */
     const juce::String& askedName() const { return asked; }
     /** The server JACK's clients went to when it was opened. */
@@ -126,7 +131,7 @@ public:
     JackClient& operator= (const JackClient&) = delete;
 
 private:
-    JackClient (jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
+    JackClient (const JackLibrary& library, jack_client_t* openClient, juce::String nameAsked, juce::String serverName);
     void close();
     static jack_port_t* portAt (const std::array<jack_port_t*, maxPorts>& ports, int index) noexcept
     {
@@ -144,6 +149,7 @@ private:
     static int bufferSizeCallback (jack_nframes_t frames, void* self);
     static int sampleRateCallback (jack_nframes_t rate, void* self);
 
+    const JackLibrary& calls;
     jack_client_t* client;
     const juce::String asked, server;
     // Filled once each, from the message thread; the client's thread reads the first `outputCount` outputs.

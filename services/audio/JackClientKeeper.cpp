@@ -68,14 +68,12 @@ void JackClientKeeper::giveBack (JackClient* client)
     releaseGone();
 }
 
-jack_client_t* JackClientKeeper::reader (const juce::String& name)
+JackClient* JackClientKeeper::reader (const juce::String& name)
 {
     if (! releaseGone())
         return nullptr;
     auto* client = liveOn (platform::jackServerName());
-    if (client == nullptr)
-        client = openKept (name);
-    return client != nullptr ? client->handle() : nullptr;
+    return client != nullptr ? client : openKept (name);
 }
 
 void JackClientKeeper::closeSpare()

@@ -35,7 +35,7 @@ public:
     void giveBack (JackClient* client);
     /** The client to read the server through: a live one, lent or kept, or a new one `name` kept here; nullptr
         as for lend. */
-    jack_client_t* reader (const juce::String& name);
+    JackClient* reader (const juce::String& name);
     /** Closes every client no device holds, as the program lets its JACK type go (a gone one once finished,
         waiting a few seconds at most, and left open when it is not by then). A client whose server has run no cycle
         of it for a moment is left open, and a close that does not return within half a second is abandoned: a

@@ -25,11 +25,11 @@ JackDevice::JackDevice (const juce::String& name, const juce::String& inputDevic
     auto* reader = JackClientKeeper::instance().reader (clientName);
     if (reader == nullptr)
         return;
-    const auto ports = jackPorts::interfacePorts (reader, jack_get_client_name (reader));
+    const auto ports = jackPorts::interfacePorts (*reader);
     sources = jackPorts::portsOf (ports.captures, inputName);
     destinations = jackPorts::portsOf (ports.playbacks, outputName);
-    listedRate = (double) jack_get_sample_rate (reader);
-    listedBuffer = (int) jack_get_buffer_size (reader);
+    listedRate = (double) reader->library().jack_get_sample_rate (reader->handle());
+    listedBuffer = (int) reader->library().jack_get_buffer_size (reader->handle());
 }
 
 // The client's thread may be in the middle of a cycle of this device, which reads the client: the client is given
@@ -125,9 +125,9 @@ bool JackDevice::connectActiveChannels()
     // The program's own connections follow the active channels, each to the device's port of its number.
     std::vector<std::pair<juce::String, juce::String>> wanted;
     for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
-        wanted.emplace_back (sources[i], juce::String (jack_port_name (client->inputPort (i))));
+        wanted.emplace_back (sources[i], juce::String (client->library().jack_port_name (client->inputPort (i))));
     for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
-        wanted.emplace_back (juce::String (jack_port_name (client->outputPort (i))), destinations[i]);
+        wanted.emplace_back (juce::String (client->library().jack_port_name (client->outputPort (i))), destinations[i]);
     return client->connectOwn (wanted) == 0;
 }
 
@@ -209,7 +209,7 @@ int JackDevice::largestLatency (jack_latency_callback_mode_t mode) const
     for (int i = 0; i < (capture ? sources.size() : destinations.size()); ++i)
     {
         jack_latency_range_t range {};
-        jack_port_get_latency_range (capture ? client->inputPort (i) : client->outputPort (i), mode, &range);
+        client->library().jack_port_get_latency_range (capture ? client->inputPort (i) : client->outputPort (i), mode, &range);
         largest = std::max (largest, range.max);
     }
     return (int) largest;
@@ -239,7 +239,7 @@ void JackDevice::process (jack_nframes_t frames) noexcept
     }
     int ins = 0, outs = 0;
     for (int i = activeInputs.findNextSetBit (0); i >= 0; i = activeInputs.findNextSetBit (i + 1))
-        inputBuffers[(size_t) ins++] = static_cast<float*> (jack_port_get_buffer (client->inputPort (i), frames));
+        inputBuffers[(size_t) ins++] = static_cast<float*> (client->library().jack_port_get_buffer (client->inputPort (i), frames));
     for (int i = activeOutputs.findNextSetBit (0); i >= 0; i = activeOutputs.findNextSetBit (i + 1))
     {
         outputBuffers[(size_t) outs] = rendered.getWritePointer (outs);
@@ -250,7 +250,7 @@ void JackDevice::process (jack_nframes_t frames) noexcept
     // chosen, or an earlier interface's beyond this one's) with silence.
     for (int i = 0, rendering = 0; i < client->outputPortCount(); ++i)
     {
-        auto* port = static_cast<float*> (jack_port_get_buffer (client->outputPort (i), frames));
+        auto* port = static_cast<float*> (client->library().jack_port_get_buffer (client->outputPort (i), frames));
         if (activeOutputs[i])
             juce::FloatVectorOperations::copy (port, rendered.getReadPointer (rendering++), (int) frames);
         else

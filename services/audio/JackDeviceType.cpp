@@ -4,25 +4,14 @@
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackPorts.h"
 
-#include <jack/jack.h>
-
 #include <memory>
 #include <utility>
 
 namespace services
 {
-namespace
-{
-// The library prints every refused connection; while a server is away the program looks for it every few
-// seconds, and the player learns of it from the setup screen.
-void quiet (const char*) {}
-} // namespace
-
 JackDeviceType::JackDeviceType (juce::String name)
     : juce::AudioIODeviceType (JackDevice::typeName), clientName (std::move (name))
 {
-    jack_set_error_function (quiet);
-    jack_set_info_function (quiet);
 }
 
 JackDeviceType::~JackDeviceType()
@@ -40,7 +29,7 @@ void JackDeviceType::scanForDevices()
     reached = client != nullptr;
     if (client == nullptr)
         return;
-    const auto ports = jackPorts::interfacePorts (client, jack_get_client_name (client));
+    const auto ports = jackPorts::interfacePorts (*client);
     for (const auto& port : ports.captures)
         inputNames.addIfNotAlreadyThere (port.interface);
     for (const auto& port : ports.playbacks)

@@ -1,33 +1,30 @@
 #include "services/audio/JackPorts.h"
 
 #include <memory>
+#include <vector>
 
 namespace services::jackPorts
 {
 namespace
 {
-struct PortListFree
+juce::StringArray portNames (const JackClient& client, unsigned long flags)
 {
-    void operator() (const char** ports) const noexcept { jack_free (ports); }
-};
-using PortList = std::unique_ptr<const char*, PortListFree>;
-
-juce::StringArray portNames (jack_client_t* client, unsigned long flags)
-{
+    const auto& jack = client.library();
+    const auto release = [&jack] (const char** list) { jack.jack_free (list); };
     juce::StringArray names;
-    if (PortList ports { jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags) })
+    if (std::unique_ptr<const char*, decltype (release)> ports { jack.jack_get_ports (client.handle(), nullptr, JACK_DEFAULT_AUDIO_TYPE, flags), release })
         for (auto** port = ports.get(); *port != nullptr; ++port)
             names.add (juce::CharPointer_UTF8 (*port));
     return names;
 }
 
-juce::StringArray aliasesOf (jack_port_t* port)
+juce::StringArray aliasesOf (const JackLibrary& jack, jack_port_t* port)
 {
     juce::StringArray aliases;
-    const int size = jack_port_name_size();
+    const int size = jack.jack_port_name_size();
     std::vector<char> first ((size_t) size, 0), second ((size_t) size, 0);
     char* both[] = { first.data(), second.data() };
-    const int count = jack_port_get_aliases (port, both);
+    const int count = jack.jack_port_get_aliases (port, both);
     for (int i = 0; i < count && i < 2; ++i)
         aliases.add (juce::CharPointer_UTF8 (both[i]));
     return aliases;
@@ -56,8 +53,10 @@ juce::String interfaceOf (const juce::String& portName, const juce::StringArray&
     return client;
 }
 
-InterfacePorts interfacePorts (jack_client_t* client, const juce::String& ownClient)
+InterfacePorts interfacePorts (const JackClient& client)
 {
+    const auto& jack = client.library();
+    const juce::String ownClient (juce::CharPointer_UTF8 (jack.jack_get_client_name (client.handle())));
     InterfacePorts found;
     // The clients with physical inputs (sinks, cards): an output of theirs that is not physical is a monitor.
     juce::StringArray sinks;
@@ -68,13 +67,13 @@ InterfacePorts interfacePorts (jack_client_t* client, const juce::String& ownCli
         for (const auto& name : portNames (client, flags))
         {
             const auto owner = clientOf (name);
-            auto* port = jack_port_by_name (client, name.toRawUTF8());
+            auto* port = jack.jack_port_by_name (client.handle(), name.toRawUTF8());
             if (owner == ownClient || port == nullptr)
                 continue;
-            const bool physical = (jack_port_flags (port) & JackPortIsPhysical) != 0;
+            const bool physical = (jack.jack_port_flags (port) & JackPortIsPhysical) != 0;
             if ((flags & JackPortIsOutput) != 0 && ! physical && sinks.contains (owner))
                 continue;
-            into.push_back ({ name, interfaceOf (name, aliasesOf (port)) });
+            into.push_back ({ name, interfaceOf (name, aliasesOf (jack, port)) });
         }
     };
     collect (JackPortIsOutput, found.captures);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "services/audio/JackClient.h"
 
-#include <jack/jack.h>
+#include <juce_core/juce_core.h>
 
 #include <vector>
 
@@ -16,14 +16,14 @@ struct Port
 };
 
 /** The server's audio ports that read from an interface (its captures: outputs of the server's graph) and that
-    feed one (its playbacks), in the server's order, without the ports of `ownClient`. A sink's monitor ports,
+    feed one (its playbacks), in the server's order, as `client` sees them, without its own. A sink's monitor ports,
     which carry what is played to it (the program's own output, the desktop's sound), are never an interface's
     capture: they are outputs that are not physical on a client whose inputs are. */
 struct InterfacePorts
 {
     std::vector<Port> captures, playbacks;
 };
-InterfacePorts interfacePorts (jack_client_t* client, const juce::String& ownClient);
+InterfacePorts interfacePorts (const JackClient& client);
 
 /** The interface a port belongs to: the card name its first alias carries when the port's client is that name
     as the server made it unique ("Card-34" for "Card", as PipeWire names a card's source beside its sink), so that

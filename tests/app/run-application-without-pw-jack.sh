@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the program on a private PipeWire (tests/support/private-pipewire-run.sh) without pw-jack, as a desktop's
-# launcher does, twice: the built program, and the command of the desktop entry that `cmake --install` puts under a
-# prefix of its own (with the program and its icon). Each time, with a fresh home and the graph forced to 96 kHz, the
-# program must play through PipeWire's JACK: PipeWire's JACK library loaded, its outputs linked to the fake interface,
-# and the setup it saves at quit a JACK one at the graph's rate.
+# launcher does, three times: the built program, the command of the desktop entry that `cmake --install` puts under a
+# prefix of its own (with the program and its icon), and the built program again before PipeWire, which starts 5 s
+# later (as a login's autostart can run it). Each time, with a fresh home, the program must play through PipeWire's
+# JACK (within 10 s of the server's start when it came late): PipeWire's JACK library loaded (no JACK library at all
+# while no server answered), its outputs linked to the fake interface, and the setup it saves at quit a JACK one at
+# the graph's rate (forced to 96 kHz when the server runs first).
 # Usage: run-application-without-pw-jack.sh <application> <build folder>
 set -euo pipefail
 app=$1
@@ -29,8 +31,15 @@ eval "launched=($(sed -n 's/^Exec=//p' "$entry"))"
 cat > "$prefix/session.sh" <<'INNER'
 set -uo pipefail
 program=$1
+late=${2:-}
 card="Fake Interface Analog Stereo"
-pw-metadata -n settings 0 clock.force-rate 96000 >/dev/null
+rate=96000
+if [ -n "$late" ]; then
+  rate=48000
+  $PRIVATE_PIPEWIRE_STOP || { echo "could not stop the private PipeWire" >&2; exit 1; }
+else
+  pw-metadata -n settings 0 clock.force-rate $rate >/dev/null
+fi
 env -u LD_LIBRARY_PATH JACK_NO_START_SERVER=1 "$program" > "$HOME/app.log" 2>&1 &
 pid=$!
 fail() {
@@ -39,6 +48,13 @@ fail() {
   kill -KILL $pid 2>/dev/null
   exit 1
 }
+if [ -n "$late" ]; then
+  sleep 5
+  kill -0 $pid 2>/dev/null || fail "ended before the server came"
+  ! grep -q 'libjack\.so' /proc/$pid/maps || fail "a JACK library was loaded while no server answered"
+  since=$(date +%s%N)
+  $PRIVATE_PIPEWIRE_START || fail "could not start the private PipeWire"
+fi
 linked=""
 for _ in $(seq 300); do
   linked=$(timeout 5 pw-jack jack_lsp -c 2>/dev/null | awk '/^Tarvolen[^ ]*:out_1$/ {getline; print}' || true)
@@ -47,18 +63,26 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [[ "$linked" == *"$card:playback_FL"* ]] || fail "its output is not linked to the interface through PipeWire's JACK (out_1: ${linked:-none})"
+if [ -n "$late" ]; then
+  joined=$(( ($(date +%s%N) - since) / 1000000 ))
+  echo "$program: linked to the interface $joined ms after the late server's start"
+  [ $joined -le 10000 ] || fail "linked only $joined ms after the server's start"
+fi
 grep -q '/pipewire-0.3/jack/libjack\.so' /proc/$pid/maps || fail "PipeWire's JACK library is not the one loaded"
-# Started again with that library, it still goes by its own name in the process list.
+# It goes by its own name in the process list.
 [ "$(cat /proc/$pid/comm)" = "$(basename "$(readlink -f "$program")")" ] || fail "the process is named $(cat /proc/$pid/comm)"
 kill -TERM $pid
 for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "still running 30 s after SIGTERM"
 settings="$XDG_CONFIG_HOME/Tarvolen.settings"
 grep -Eq 'deviceType=(&quot;|")JACK' "$settings" || fail "the setup saved at quit is not a JACK one"
-grep -Eq 'audioDeviceRate=(&quot;|")96000' "$settings" || fail "the setup saved at quit is not at the graph's 96 kHz"
+grep -Eq "audioDeviceRate=(&quot;|\")$rate" "$settings" || fail "the setup saved at quit is not at the graph's $rate Hz"
 echo "$program: on PipeWire's JACK at the graph's rate"
 INNER
 
-for program in "$app" "${launched[0]}"; do
-  bash "$here/../support/private-pipewire-run.sh" xvfb-run -a -s "-screen 0 1600x1000x24" bash "$prefix/session.sh" "$program"
-done
+session() {
+  bash "$here/../support/private-pipewire-run.sh" xvfb-run -a -s "-screen 0 1600x1000x24" bash "$prefix/session.sh" "$@"
+}
+session "$app"
+session "${launched[0]}"
+session "$app" late

@@ -77,6 +77,7 @@ TEST (AudioServerSockets, AServerAnswersWhileItListensAndNotOnceOnlyItsSocketFil
     const Variable server ("JACK_DEFAULT_SERVER", unique);
     const Variable runtime ("PIPEWIRE_RUNTIME_DIR", folder);
     const Variable remote ("PIPEWIRE_REMOTE", "tarvolen-remote");
+    const Variable userRuntime ("XDG_RUNTIME_DIR", folder);
 
     struct Case
     {
@@ -89,6 +90,7 @@ TEST (AudioServerSockets, AServerAnswersWhileItListensAndNotOnceOnlyItsSocketFil
     ::mkdir (("/dev/shm/jack-" + uid).c_str(), 0700);
     ASSERT_TRUE (::mkdir (jackd1Folder.c_str(), 0700) == 0 || errno == EEXIST);
     for (const auto& c : { Case { "jackd2", "/dev/shm/jack_" + unique + "_" + uid + "_0", platform::jackdAnswers },
+                           Case { "jackd2 in the runtime folder", folder + "/jack_" + unique + "_" + uid + "_0", platform::jackdAnswers },
                            Case { "jackd1", jackd1Folder + "/jack_0", platform::jackdAnswers },
                            Case { "PipeWire", folder + "/tarvolen-remote", platform::pipeWireAnswers } })
     {

@@ -11,7 +11,8 @@
 #include "tests/services/FakeDeviceType.h"
 #include "tests/services/JackDeviceProbe.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/services/SavedJackStart.h"
+#include "tests/services/PrivateJackServer.h"
+#include "tests/services/ProgramStart.h"
 #include "tests/services/SessionHarness.h"
 #include "tests/support/PatientJackClient.h"
 
@@ -41,150 +42,11 @@ namespace
 using testcat::pumpFor;
 using testcat::pumpUntil;
 using testing_support::FakeRoad;
+using testing_support::PrivateJackServer;
+using testing_support::runsOrGiveUp;
+using testing_support::ServerChoice;
 
-/** Gives this process a /dev/shm of its own where the system lets it (as root), before any thread starts: JACK's
-    servers and clients meet there, and libjack keeps there, per user only, the metadata database that every server
-    deletes as it stops, under any client being opened meanwhile (which then crashes), and the socket a client is
-    told its news on, named after the client alone. Test processes side by side, each with servers of its own,
-    would otherwise break each other's clients. Elsewhere the tests share the machine's, as the test command runs
-    them one at a time. */
-const struct OwnSharedMemory
-{
-    OwnSharedMemory()
-    {
-        if (unshare (CLONE_NEWNS) == 0 && mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
-            mount ("tarvolen-jack-tests", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777");
-    }
-} ownSharedMemory;
-
-/** Runs the program `argv[0]` with its output thrown away: its process id, or -1 when it could not be started.
-    It is killed with this process, so that a test that crashes or is killed leaves no server behind: SIGKILL, as
-    a server whose client died without closing can hang on SIGTERM. */
-pid_t runQuietly (const char* const* argv)
-{
-    int started[2];
-    if (pipe2 (started, O_CLOEXEC) != 0)
-        return -1;
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        // Only calls that are safe between fork and exec in a process with threads.
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit (127);
-        if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
-        {
-            dup2 (quiet, 1);
-            dup2 (quiet, 2);
-        }
-        execvp (argv[0], const_cast<char* const*> (argv));
-        const int error = errno;
-        [[maybe_unused]] const auto written = write (started[1], &error, sizeof error);
-        _exit (127);
-    }
-    close (started[1]);
-    // The pipe closes without a word once the program runs: its end was closed by exec.
-    int error = 0;
-    const bool execFailed = pid > 0 && read (started[0], &error, sizeof error) == (ssize_t) sizeof error;
-    close (started[0]);
-    if (pid > 0 && execFailed)
-        waitpid (pid, nullptr, 0);
-    return pid > 0 && ! execFailed ? pid : -1;
-}
-
-/** A dummy JACK server under a name of this test's own, so that stopping it disturbs no other test. */
-class PrivateJackServer
-{
-public:
-    explicit PrivateJackServer (juce::String serverName) : name (std::move (serverName)) {}
-    ~PrivateJackServer() { stop(); }
-
-    /** Starts the server and waits until the program's JACK type lists its ports. */
-    bool start() { return launch() && awaitPorts(); }
-
-    /** Starts the server without waiting for it. */
-    bool launch()
-    {
-        const char* argv[] = { "jackd", "-S", "-t", "10000", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "48000",
-                               "-p", "128", nullptr };
-        pid = runQuietly (argv);
-        return pid > 0;
-    }
-
-    /** Whether another program, here jack_lsp, reaches the server within 15 s: no client of this process is
-        opened to ask. */
-    bool reachedByAnotherProgram() const
-    {
-        const char* argv[] = { "jack_lsp", nullptr };
-        for (int attempt = 0; attempt < 60; ++attempt)
-        {
-            int status = -1;
-            if (const pid_t lister = runQuietly (argv); lister > 0 && waitpid (lister, &status, 0) == lister
-                                                         && WIFEXITED (status) && WEXITSTATUS (status) == 0)
-                return true;
-            juce::Thread::sleep (250);
-        }
-        return false;
-    }
-
-    /** Holds it where it stands, as a hung server or one the system set aside: no cycle runs, no request is answered. */
-    void pause() const
-    {
-        if (pid > 0)
-            ::kill (pid, SIGSTOP);
-    }
-    /** Lets a held server run on. */
-    void resume() const
-    {
-        if (pid > 0)
-            ::kill (pid, SIGCONT);
-    }
-
-    /** As a player stops it: SIGTERM, then waits for it to be gone. */
-    void stop()
-    {
-        if (pid <= 0)
-            return;
-        ::kill (pid, SIGTERM);
-        resume(); // a held server ends only once it runs
-        int status = 0;
-        waitpid (pid, &status, 0);
-        pid = -1;
-    }
-
-private:
-    bool awaitPorts()
-    {
-        // Ready once a client can see its ports: within 15 s, as a sanitized run on two busy cores may need.
-        services::JackDeviceType jack ("tarvolen-probe");
-        for (int attempt = 0; attempt < 300; ++attempt)
-        {
-            jack.scanForDevices();
-            if (jack.getDeviceNames (false).contains ("system"))
-                return true;
-            juce::Thread::sleep (50);
-        }
-        return false;
-    }
-
-    juce::String name;
-    pid_t pid = -1;
-};
-
-/** Points JACK's clients at another server while it lives. */
-struct ServerChoice
-{
-    explicit ServerChoice (const juce::String& name) { setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1); }
-    ~ServerChoice()
-    {
-        if (saved.isNotEmpty())
-            setenv ("JACK_DEFAULT_SERVER", saved.toRawUTF8(), 1);
-        else
-            unsetenv ("JACK_DEFAULT_SERVER");
-    }
-    const juce::String saved = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
-};
+const testing_support::OwnSharedMemory ownSharedMemory;
 
 /** What a patchbay sees of the server: a client of its own that looks at the ports and their latencies. */
 class JackProbe
@@ -395,12 +257,8 @@ class AudioSessionOnJack : public testing::Test
 protected:
     void SetUp() override
     {
-        if (! server.start())
-        {
-            if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
-                FAIL() << "could not start a JACK server of the test's own";
-            GTEST_SKIP() << "jackd is not installed";
-        }
+        if (! runsOrGiveUp (server.start()))
+            return;
         useProgramsJackType (devices);
         // The switch to the program's type may already have opened a device, for JUCE's default channels: outputs
         // only. It does so when JUCE's own JACK type found no server at its scan, so that the switch was one from
@@ -995,77 +853,6 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
     }
 }
 
-/** No server when the program starts, as when the interface is plugged in or the server started after it. */
-TEST (AudioSessionWaitingOnJack, FindsAServerThatStartsWhileTheSetupScreenWaits)
-{
-    const juce::String serverName = "tarvolen-jack-late-" + juce::String ((int) getpid());
-    const ServerChoice choice { serverName };
-    PrivateJackServer server { serverName };
-    // The program's JACK type alone: while no server runs, JUCE's other types would open ALSA's default, which may be
-    // a sound server's route this test does not run.
-    juce::AudioDeviceManager devices;
-    services::JackDeviceType::addTo (devices, "Tarvolen");
-    devices.initialise (2, 2, nullptr, true);
-    ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
-    FakeRoad road;
-    juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    services::AudioSession session (devices, road, settings, [] {});
-    ASSERT_TRUE (session.isSetupRequested());
-    pumpFor (500);
-
-    if (! server.start())
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
-            FAIL() << "could not start a JACK server of the test's own";
-        GTEST_SKIP() << "jackd is not installed";
-    }
-    ASSERT_TRUE (pumpUntil ([&] { return session.runningDevice() != nullptr; }, 60000)) << "found within a minute";
-    EXPECT_EQ (session.runningDevice()->getName(), "system");
-    EXPECT_EQ (session.runningDevice()->getActiveInputChannels().toInteger(), 0b1);
-    ASSERT_EQ (session.getChoices().size(), 1u);
-    EXPECT_EQ (session.getCurrentChoice(), 0);
-
-    session.acceptCurrentSetup(); // Play
-    EXPECT_EQ (session.getConfirmedName(), "system");
-    EXPECT_FALSE (session.isLost());
-    devices.closeAudioDevice();
-}
-
-/** A player who played through JACK before opens the program, then starts the server (a script, a patchbay): the
-    program falls back to the desktop's own route meanwhile, says the server is away, and joins the server that
-    comes, on its own or at "Procurar de novo". */
-TEST (AudioSessionWaitingOnJack, JoinsAServerStartedAfterTheProgramWithASavedSetup)
-{
-    for (const bool searching : { false, true })
-    {
-        SCOPED_TRACE (searching ? "pressing Procurar de novo" : "waiting");
-        const juce::String serverName = "tarvolen-jack-saved-" + juce::String ((int) getpid()) + "-" + juce::String ((int) searching);
-        const ServerChoice choice { serverName };
-        PrivateJackServer server { serverName };
-        testing_support::SavedJackStart start ("system", "capture_1,capture_2", "playback_1,playback_2");
-        ASSERT_TRUE (pumpUntil ([&] { return start.session->isLost(); }, 5000));
-        EXPECT_TRUE (start.session->isServerAway()) << "a server away is told as such, not as a cable";
-        pumpFor (5000);
-
-        if (! server.launch())
-        {
-            if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
-                FAIL() << "could not start a JACK server of the test's own";
-            GTEST_SKIP() << "jackd is not installed";
-        }
-        EXPECT_TRUE (start.joinedWithin (10000, searching)) << "not joined within 10 s";
-        EXPECT_FALSE (start.session->isServerAway());
-        EXPECT_FALSE (start.road.inputMute);
-        EXPECT_TRUE (start.road.outputCut) << "the output waits for Play";
-        if (auto* device = start.session->runningDevice())
-        {
-            EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b1);
-            EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256) << "the confirmed size asked of the server";
-        }
-    }
-}
-
 /** The server runs at the size another program left it at (here the server's own 128): a start asks it for the
     size the player confirmed, which the holder's saved state leaves out. */
 TEST (AudioSessionStartingOnJack, AsksTheServerForTheConfirmedBufferSize)
@@ -1073,13 +860,9 @@ TEST (AudioSessionStartingOnJack, AsksTheServerForTheConfirmedBufferSize)
     const juce::String serverName = "tarvolen-jack-size-" + juce::String ((int) getpid());
     const ServerChoice choice { serverName };
     PrivateJackServer server { serverName };
-    if (! server.start())
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("TARVOLEN_EXPECT_JACK", {}).isNotEmpty())
-            FAIL() << "could not start a JACK server of the test's own";
-        GTEST_SKIP() << "jackd is not installed";
-    }
-    testing_support::SavedJackStart start ("system", "capture_1,capture_2", "playback_1,playback_2");
+    if (! runsOrGiveUp (server.start()))
+        return;
+    testing_support::ProgramStart start ("system", "capture_1,capture_2", "playback_1,playback_2");
     auto* device = start.session->runningDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), "system");

@@ -1,14 +1,13 @@
 // The session on the program's JACK devices through PipeWire's JACK library (the test runs under pw-jack, on a
 // private PipeWire of its own: tests/support/private-pipewire-run.sh), with a fake USB card: a change of the graph's
 // rate, the buffer buttons moving the graph's quantum, and the card's sink and source offered as one interface
-// without the sink's monitor, the card unplugged and plugged back in, a server started after the program with a
-// saved setup, and the holes the graph leaves in the output when the program is late, each counted. Restarts of the
-// server are AudioSessionPipeWireTests.cpp's table, on both routes.
+// without the sink's monitor, the card unplugged and plugged back in, and the holes the graph leaves in the output
+// when the program is late, each counted. Restarts of the server are AudioSessionPipeWireTests.cpp's table, on both
+// routes; a server started after the program, AudioSessionLateServerTests.cpp's.
 #include "services/audio/AudioSession.h"
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/services/SavedJackStart.h"
 #include "tests/services/SessionHarness.h"
 #include "tests/support/PatientJackClient.h"
 
@@ -28,14 +27,6 @@ using testcat::pumpUntil;
 using testing_support::FakeRoad;
 
 const juce::String card = "Fake Interface Analog Stereo";
-
-/** Runs the command line in the environment variable `request` (the private server's restart, stop or start),
-    which returns once it is done. */
-bool askTheServer (const char* request)
-{
-    const char* command = std::getenv (request);
-    return command != nullptr && std::system (command) == 0;
-}
 
 /** The fake card's cable, as a knocked USB cable works it: unplugged, the card's sink and source nodes go; plugged
     back in, they come back under the same names (the source, a loopback fed by "fake_interface_feed", from a
@@ -75,12 +66,12 @@ juce::StringArray connectionsOf (const juce::String& portName)
 {
     juce::StringArray names;
     auto* client = services::JackClientKeeper::instance().reader ("Tarvolen");
-    if (auto* port = client != nullptr ? jack_port_by_name (client, portName.toRawUTF8()) : nullptr)
-        if (const char** ports = jack_port_get_all_connections (client, port))
+    if (auto* port = client != nullptr ? client->library().jack_port_by_name (client->handle(), portName.toRawUTF8()) : nullptr)
+        if (const char** ports = jack_port_get_all_connections (client->handle(), port))
         {
             for (auto** other = ports; *other != nullptr; ++other)
                 names.add (*other);
-            jack_free (ports);
+            client->library().jack_free (ports);
         }
     return names;
 }
@@ -337,25 +328,6 @@ TEST_F (SessionOnPipeWire, TheBufferButtonsMoveTheGraphsQuantum)
         EXPECT_EQ (session->getNotice(), services::AudioSession::Notice::none);
         EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), size));
     }
-}
-
-/** A player who played through PipeWire's JACK before opens the program while the server is down (a desktop still
-    starting it), and the server comes 5 s later. */
-TEST (SessionWaitingOnPipeWire, JoinsAServerStartedAfterTheProgramWithASavedSetup)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("PRIVATE_PIPEWIRE", {}).isEmpty())
-        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh --pw-jack)";
-    ASSERT_TRUE (askTheServer ("PRIVATE_PIPEWIRE_STOP"));
-    testing_support::SavedJackStart start (card, "capture_FL,capture_FR", "playback_FL,playback_FR");
-    ASSERT_TRUE (pumpUntil ([&] { return start.session->isLost(); }, 5000));
-    EXPECT_TRUE (start.session->isServerAway());
-    pumpFor (5000);
-
-    const auto since = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (askTheServer ("PRIVATE_PIPEWIRE_START"));
-    EXPECT_TRUE (start.joinedWithin (10000 - (int) (juce::Time::getMillisecondCounter() - since)))
-        << "not joined within 10 s of the server's start";
-    EXPECT_TRUE (start.road.outputCut) << "the output waits for Play";
 }
 } // namespace
 

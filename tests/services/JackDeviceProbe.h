@@ -46,7 +46,7 @@ struct JackDeviceProbe
         seen.hadClient = seen.deviceWaited && device.client != nullptr;
         if (! seen.hadClient || client.audio == nullptr)
             return seen;
-        const auto output = [&] (int i) { return static_cast<float*> (jack_port_get_buffer (client.outputPort (i), frames)); };
+        const auto output = [&] (int i) { return static_cast<float*> (client.library().jack_port_get_buffer (client.outputPort (i), frames)); };
         for (int i = 0; i < client.outputPortCount(); ++i)
             juce::FloatVectorOperations::fill (output (i), 0.5f, (int) frames);
         client.audio->process (frames);

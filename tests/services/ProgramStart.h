@@ -1,6 +1,8 @@
 #pragma once
 
+#include "services/audio/AlsaDeviceType.h"
 #include "services/audio/AudioSession.h"
+#include "services/audio/FirstStartDevice.h"
 #include "services/audio/JackDeviceType.h"
 #include "services/settings/SettingKeys.h"
 #include "tests/rig/model/MessageLoop.h"
@@ -13,16 +15,16 @@
 namespace testing_support
 {
 /**
-    A start of the program after the player confirmed a JACK interface in an earlier one, while no JACK server
-    runs: the holder's saved state names the JACK interface, the settings hold it as confirmed, and beside the
-    program's JACK type a desktop's own route (a stand-in for ALSA's "default") lists a device, which JUCE falls
-    back to when the saved one does not open.
+    A start of the program: after the player confirmed a JACK interface in an earlier one, or the first one in a
+    fresh home.
 */
-struct SavedJackStart
+struct ProgramStart
 {
-    /** The JACK interface `name`, whose captures and playbacks were `captures` and `playbacks` (comma-separated). */
-    SavedJackStart (const juce::String& name, const juce::String& captures, const juce::String& playbacks)
-        : interface (name)
+    /** After the player confirmed the JACK interface `name`, whose captures and playbacks were `captures` and
+        `playbacks` (comma-separated): the holder's saved state names it, the settings hold it as confirmed, and beside
+        the program's JACK type a desktop's own route (a stand-in for ALSA's "default") lists a device, which JUCE
+        falls back to when the saved one does not open. */
+    ProgramStart (const juce::String& name, const juce::String& captures, const juce::String& playbacks)
     {
         namespace keys = services::settingKeys;
         settings.setValue (keys::audioConfirmed, "JACK|" + name + "|" + captures + "|" + playbacks);
@@ -43,15 +45,28 @@ struct SavedJackStart
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
     }
 
-    ~SavedJackStart()
+    /** The first start in a fresh home, as the application makes it: JUCE's holder opens its manager on JUCE's types
+        with no channels (ALSA's the current type), then the program's own JACK and ALSA types come, and the device a
+        first start opens. */
+    ProgramStart()
+    {
+        devices.initialise (0, 0, nullptr, true);
+        devices.closeAudioDevice();
+        services::JackDeviceType::addTo (devices, "Tarvolen");
+        services::AlsaDeviceType::replaceJucesType (devices);
+        services::openStartDevice (devices, 2, 2, nullptr);
+        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+    }
+
+    ~ProgramStart()
     {
         session.reset();
         devices.closeAudioDevice();
     }
 
-    /** Whether the session plays the saved interface again (after `search` presses "Procurar de novo" at each
-        second, when given) within `ms` from now; reports how long it took. */
-    bool joinedWithin (int ms, bool search = false)
+    /** Whether the session plays the interface `name` (after `search` presses "Procurar de novo" at each second,
+        when given) within `ms` from now; reports how long it took. */
+    bool joinedWithin (const juce::String& name, int ms, bool search = false)
     {
         const auto since = juce::Time::getMillisecondCounter();
         juce::uint32 searched = since;
@@ -62,13 +77,12 @@ struct SavedJackStart
                 session->searchAgain();
             }
             auto* device = session->runningDevice();
-            return device != nullptr && ! session->isLost() && device->getName() == interface;
+            return device != nullptr && ! session->isLost() && device->getName() == name;
         }, ms);
         std::cerr << "joined the server after " << juce::Time::getMillisecondCounter() - since << " ms\n";
         return joined;
     }
 
-    const juce::String interface;
     FakeAudioWorld desktop = [] {
         FakeAudioWorld world;
         world.typeName = "Desktop route";

@@ -1,0 +1,219 @@
+// A JACK server that starts after the program, or in the place of the one it played on: jackd or PipeWire (a
+// private one of the test's own, tests/support/private-pipewire-run.sh, reached without pw-jack, as a desktop's
+// launcher or a login's autostart starts the program), each reached within 10 s of its start, with a saved setup and
+// in a fresh home. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
+// This executable links none either, so that nothing but the program's own loading decides which library it calls.
+#include "services/audio/JackClientKeeper.h"
+#include "services/audio/JackPorts.h"
+#include "tests/rig/model/MessageLoop.h"
+#include "tests/services/PrivateJackServer.h"
+#include "tests/services/ProgramStart.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <ostream>
+
+namespace
+{
+using testcat::pumpFor;
+using testcat::pumpUntil;
+using testing_support::PrivateJackServer;
+using testing_support::ProgramStart;
+using testing_support::runsOrGiveUp;
+using testing_support::ServerChoice;
+
+const testing_support::OwnSharedMemory ownSharedMemory;
+
+enum class Server
+{
+    none,
+    jackd,
+    pipeWire
+};
+
+/** What the program meets of a server: the interface it offers, with the short names of its first capture and
+    playback. */
+struct Interface
+{
+    const char* name;
+    const char* captures;
+    const char* playbacks;
+};
+
+Interface interfaceOf (Server server)
+{
+    return server == Server::jackd ? Interface { "system", "capture_1,capture_2", "playback_1,playback_2" }
+                                   : Interface { "Fake Interface Analog Stereo", "capture_FL,capture_FR", "playback_FL,playback_FR" };
+}
+
+/** Runs the command line in the environment variable `request` (the private PipeWire's stop or start), which returns
+    once it is done. */
+bool askThePipeWire (const char* request)
+{
+    const char* command = std::getenv (request);
+    return command != nullptr && std::system (command) == 0;
+}
+
+/** As askThePipeWire, while the program's message loop runs on: the program meets the server as it goes or comes up,
+    step by step, as it would. */
+bool askThePipeWireMeanwhile (const char* request)
+{
+    auto asked = std::async (std::launch::async, askThePipeWire, request);
+    pumpUntil ([&] { return asked.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 60000);
+    return asked.get();
+}
+
+/** Hears the device's buffers. */
+struct Listener : juce::AudioIODeviceCallback
+{
+    std::atomic<std::int64_t> frames { 0 };
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int samples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            juce::FloatVectorOperations::clear (outputs[c], samples);
+        frames.fetch_add (samples);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+};
+
+/** Whether the program's guitar input and first output are linked to the interface's first capture and playback, as
+    the server lists them through the program's own client. */
+bool linkedTo (const Interface& interface)
+{
+    auto* client = services::JackClientKeeper::instance().reader ("Tarvolen");
+    if (client == nullptr)
+        return false;
+    const auto& jack = client->library();
+    const auto ports = services::jackPorts::interfacePorts (*client);
+    const auto captures = services::jackPorts::portsOf (ports.captures, interface.name);
+    const auto playbacks = services::jackPorts::portsOf (ports.playbacks, interface.name);
+    auto* in = jack.jack_port_by_name (client->handle(), "Tarvolen:in_1");
+    auto* out = jack.jack_port_by_name (client->handle(), "Tarvolen:out_1");
+    return in != nullptr && out != nullptr && ! captures.isEmpty() && ! playbacks.isEmpty()
+        && jack.jack_port_connected_to (in, captures[0].toRawUTF8()) != 0
+        && jack.jack_port_connected_to (out, playbacks[0].toRawUTF8()) != 0;
+}
+
+struct Scenario
+{
+    const char* name;
+    Server savedOn; // where the player confirmed the setup the start opens; none: a fresh home
+    Server first;   // the server running as the program starts, stopped once the program plays on it; none: none
+    Server late;    // the server started 5 s after the program, or once the first has gone
+    bool searching; // "Procurar de novo" pressed each second meanwhile
+};
+
+void PrintTo (const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
+
+class ServerAfterTheProgram : public testing::TestWithParam<Scenario>
+{
+};
+
+TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const auto& scenario = GetParam();
+    const ServerChoice choice { "tarvolen-late-" + juce::String ((int) getpid()) };
+    PrivateJackServer jackd { choice.name };
+    // The private PipeWire runs as the test starts.
+    if (scenario.first != Server::pipeWire)
+    {
+        ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_STOP"));
+    }
+    if (scenario.first == Server::jackd && ! runsOrGiveUp (jackd.start()))
+        return;
+
+    const auto saved = interfaceOf (scenario.savedOn);
+    std::unique_ptr<ProgramStart> start = scenario.savedOn == Server::none
+                                            ? std::make_unique<ProgramStart>()
+                                            : std::make_unique<ProgramStart> (saved.name, saved.captures, saved.playbacks);
+    Listener listener;
+    start->devices.addAudioCallback (&listener);
+    auto& session = *start->session;
+    const auto plays = [&] {
+        const auto before = listener.frames.load();
+        pumpFor (500);
+        return listener.frames.load() - before > 48000 / 2 / 2;
+    };
+
+    if (scenario.first != Server::none)
+    {
+        ASSERT_TRUE (start->joinedWithin (saved.name, 10000)) << "the server that ran at the start not joined";
+        testing_support::confirmOnSetupScreen (session, start->road); // Play
+        ASSERT_TRUE (plays());
+        if (scenario.first == Server::jackd)
+            jackd.stop();
+        else
+        {
+            ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP"));
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return session.isLost(); }, 10000));
+    }
+    else
+    {
+        pumpFor (5000);
+        EXPECT_EQ (session.runningDevice(), nullptr);
+    }
+
+    const auto late = interfaceOf (scenario.late);
+    const auto since = juce::Time::getMillisecondCounter();
+    const auto left = [&since] { return 10000 - (int) (juce::Time::getMillisecondCounter() - since); };
+    if (scenario.late == Server::jackd)
+    {
+        ASSERT_TRUE (runsOrGiveUp (jackd.launch()));
+    }
+    else
+    {
+        ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
+    }
+
+    if (scenario.savedOn == scenario.late || scenario.savedOn == Server::none)
+    {
+        EXPECT_TRUE (start->joinedWithin (late.name, left(), scenario.searching)) << "not joined within 10 s of its start";
+        EXPECT_TRUE (start->road.outputCut) << "the output waits for Play";
+    }
+    else
+    {
+        // Another server than the one played on: "Usar" offers its interface, and the player takes it.
+        const auto offered = [&] {
+            const auto& choices = session.getChoices();
+            for (size_t i = 0; i < choices.size(); ++i)
+                if (choices[i].outputName == late.name && choices[i].sameDevice)
+                    return (int) i;
+            return -1;
+        };
+        const bool found = pumpUntil ([&] { return offered() >= 0 && ! session.isServerAway(); }, left());
+        std::cerr << "offered after " << juce::Time::getMillisecondCounter() - since << " ms\n";
+        ASSERT_TRUE (found) << "\"Usar\" does not offer the new server's interface within 10 s of its start";
+        session.chooseInterface (offered(), [] (const juce::StringArray&) { return 0; });
+        EXPECT_TRUE (start->joinedWithin (late.name, std::max (left(), 0)));
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return linkedTo (late); }, std::max (left(), 1000))) << "the ports are not linked";
+    std::cerr << "joined and linked " << juce::Time::getMillisecondCounter() - since << " ms after the server's start\n";
+    testing_support::confirmOnSetupScreen (session, start->road); // Play
+    EXPECT_TRUE (plays()) << "Play plays nothing";
+    EXPECT_EQ (session.getConfirmedName(), late.name);
+    start->devices.removeAudioCallback (&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Scenarios, ServerAfterTheProgram,
+    testing::Values (Scenario { "PipeWireWithASavedSetup", Server::pipeWire, Server::none, Server::pipeWire, false },
+                     Scenario { "PipeWireInAFreshHome", Server::none, Server::none, Server::pipeWire, false },
+                     Scenario { "JackdWithASavedSetup", Server::jackd, Server::none, Server::jackd, false },
+                     Scenario { "JackdWithASavedSetupSearching", Server::jackd, Server::none, Server::jackd, true },
+                     Scenario { "JackdInAFreshHome", Server::none, Server::none, Server::jackd, false },
+                     Scenario { "JackdInThePlaceOfPipeWire", Server::pipeWire, Server::pipeWire, Server::jackd, false },
+                     Scenario { "PipeWireInThePlaceOfJackd", Server::jackd, Server::jackd, Server::pipeWire, false }),
+    [] (const testing::TestParamInfo<Scenario>& info) { return std::string (info.param.name); });
+} // namespace
