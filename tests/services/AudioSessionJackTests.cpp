@@ -359,6 +359,39 @@ TEST_F (AudioSessionOnJack, AClientWhoseCloseWasAbandonedKeepsItsHandleForItsLas
     (void) leftToTheEnd;
 }
 
+// The synchronous close, as a client goes with the program's JACK type or once its server has gone: the library may run
+// a cycle of the client while the close waits for the server, and that cycle still finds the client's handle. The
+// cycle here stays a while, looking, while the close starts.
+TEST_F (AudioSessionOnJack, AClientBeingClosedKeepsItsHandleForTheCycleThatRunsMeanwhile)
+{
+    struct LookingCycle : services::JackClient::Audio
+    {
+        const services::JackClient* client = nullptr;
+        std::atomic<int> cycles { 0 };
+        std::atomic<bool> looking { false }, handleGone { false };
+        // The client's thread: one cycle, once the client runs, looks for 500 ms.
+        void process (jack_nframes_t) noexcept override
+        {
+            if (cycles.fetch_add (1) != 10)
+                return;
+            looking.store (true);
+            for (int waited = 0; waited < 500 && ! handleGone.load(); ++waited)
+                if (client->handle() == nullptr)
+                    handleGone.store (true);
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    } cycle;
+    auto client = services::JackClient::open ("tarvolen-closing");
+    ASSERT_NE (client, nullptr);
+    cycle.client = client.get();
+    client->setAudio (&cycle);
+    ASSERT_TRUE (client->activate());
+    ASSERT_TRUE (pumpUntil ([&] { return cycle.looking.load(); }, 30000)) << "the client ran no cycle";
+    client.reset(); // closes it
+    EXPECT_FALSE (cycle.handleGone.load()) << "the handle went while a cycle of the client still ran";
+}
+
 // A look at the process's threads (a profiler, the at-rest measurement) tells the audio thread by its name.
 TEST_F (AudioSessionOnJack, TheAudioThreadCarriesTheProgramsAudioName)
 {

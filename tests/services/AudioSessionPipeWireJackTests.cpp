@@ -272,8 +272,19 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
     {
         SCOPED_TRACE (replug);
         pumpFor (2000);
+        auto* device = devices.getCurrentAudioDevice();
+        ASSERT_TRUE (device != nullptr && device->isOpen());
         ASSERT_TRUE (cable.unplug());
-        ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 3000)) << "the card's going never seen";
+        // The device looks at its interface's ports five times a second: the card's going is seen within 0.5 s
+        // of the nodes' going, as a player who pulls the cable hears it.
+        const auto unplugged = juce::Time::getMillisecondCounter();
+        // A device the session has let go was seen gone first.
+        const bool seen = pumpUntil ([&] { return devices.getCurrentAudioDevice() != device || ! device->isOpen(); }, 3000);
+        const auto seenAfter = (int) (juce::Time::getMillisecondCounter() - unplugged);
+        std::cerr << "unplugged " << replug << ": seen after " << seenAfter << " ms\n";
+        ASSERT_TRUE (seen) << "the card's going never seen";
+        EXPECT_LE (seenAfter, 500) << "the card's going seen late";
+        ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 3000)) << "the session never told of the card's going";
         EXPECT_EQ (session->runningDevice(), nullptr) << "its figures still shown";
         EXPECT_FALSE (session->isServerAway()) << "the server runs: the cable is what the player mends";
         EXPECT_TRUE (road.inputMute);
