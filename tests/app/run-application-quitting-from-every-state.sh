@@ -19,6 +19,8 @@ command -v jackd >/dev/null || { echo "jackd is not installed: skipped"; exit 77
 for tool in Xvfb twm xdotool xwininfo jack_lsp strace python3; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
+# The start after a quit is watched by strace for the files it opens.
+strace -f -qq -o /dev/null true || { echo "strace cannot trace a program here" >&2; exit 1; }
 make_scratch tarvolen-quits
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" JACK_NO_START_SERVER=1 LANG=C.UTF-8
 # One name for every row's server: a server that died without unregistering frees its slot in JACK's registry when
