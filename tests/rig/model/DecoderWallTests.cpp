@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -196,6 +197,15 @@ Bytes vorbisAt384k (double seconds)
     return withVorbisRate (std::move (file), 384000);
 }
 
+/** The processor time of this process's ended children so far, in seconds. */
+double childProcessorSeconds()
+{
+    rusage children {};
+    ::getrusage (RUSAGE_CHILDREN, &children);
+    return (double) children.ru_utime.tv_sec + (double) children.ru_stime.tv_sec
+           + 1.0e-6 * (double) (children.ru_utime.tv_usec + children.ru_stime.tv_usec);
+}
+
 /** Pins the calling thread to `cpu`; what it starts (threads, processes) stays there too. */
 void pinTo (int cpu)
 {
@@ -207,14 +217,14 @@ void pinTo (int cpu)
 
 // Genuine files load on one core that busy loops share with the two load threads: the decoding process's
 // processor time judges the file, not the clock that counts its wait for the core. In the suite: 2 files of 2.5 s
-// at 384 kHz (0.075 s of processor each) beside 39 loops, each decode waiting about 40 times its processor time,
-// 3 s, where 1.5 s from the start of the load was once the wall; scripts/decode-busy-core.sh runs sixteen files of
-// 10 s beside three loops, as a preset of them loads on a program pinned to one core.
+// at 384 kHz (0.075 s of processor each, optimised) beside as many loops as make each decode wait about 3 s, where
+// 1.5 s from the start of the load was once the wall and 20 s from the decoding process's start is now;
+// scripts/decode-busy-core.sh runs sixteen files of 10 s beside three loops, as a preset of them loads on a program
+// pinned to one core.
 TEST (DecoderWall, GenuineFilesLoadOnOneBusyCore)
 {
     const int files = environmentNumber ("TARVOLEN_BUSY_DECODE_FILES", 2);
     const double seconds = environmentNumber ("TARVOLEN_BUSY_DECODE_TENTHS", 25) / 10.0;
-    const int loops = environmentNumber ("TARVOLEN_BUSY_DECODE_LOOPS", 39);
     testcat::TempFolder temp { "decoder-busy" };
     const auto content = vorbisAt384k (seconds);
     std::vector<juce::File> responses;
@@ -224,6 +234,13 @@ TEST (DecoderWall, GenuineFilesLoadOnOneBusyCore)
         ASSERT_TRUE (responses.back().replaceWithData (content.getData(), content.getSize()));
     }
     const testing_support::Deadline deadline ("genuine files on a busy core", 600.0);
+    // One decode alone first: what a file costs the decoding process in this build on this machine. The loops
+    // then make each decode wait about 3 s, twice the old wall, whatever the flavour.
+    const auto alone = childProcessorSeconds();
+    ASSERT_EQ (rig::bounded::readResponse (responses.front(), rig::bounded::blockResponseLimits).refusal, ResponseRefusal::none);
+    const auto perFile = std::max (childProcessorSeconds() - alone, 0.005);
+    const int loops = environmentNumber ("TARVOLEN_BUSY_DECODE_LOOPS", std::clamp ((int) (3.0 / perFile) - 2, 3, 200));
+    const auto before = childProcessorSeconds();
     const int cpu = ::sched_getcpu();
     std::atomic<bool> busy { true };
     std::vector<std::thread> hogs;
@@ -255,10 +272,7 @@ TEST (DecoderWall, GenuineFilesLoadOnOneBusyCore)
         EXPECT_EQ (refusals[(size_t) i], ResponseRefusal::none);
         loaded += refusals[(size_t) i] == ResponseRefusal::none ? 1 : 0;
     }
-    rusage children {};
-    ::getrusage (RUSAGE_CHILDREN, &children);
-    const auto decoding = (double) children.ru_utime.tv_sec + (double) children.ru_stime.tv_sec
-                          + 1.0e-6 * (double) (children.ru_utime.tv_usec + children.ru_stime.tv_usec);
+    const auto decoding = childProcessorSeconds() - before;
     std::printf ("%d of %d files of %.1f s at 384 kHz loaded in %.1f s on one core beside %d busy loops "
                  "(the decoding processes of this test process: %.2f s of processor time)\n",
                  loaded, files, seconds, took, loops, decoding);
