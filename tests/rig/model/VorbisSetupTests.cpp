@@ -18,9 +18,12 @@ using rig::bounded::ResponseRefusal;
 using rig::bounded::VorbisSetup;
 
 /** A decaying tone of `frames` frames as JUCE's Ogg writer (libvorbis) writes it at `rate` and `quality` (0-10, q0
-    to q10). */
-Bytes vorbisAt (double rate, int channels, int quality, int frames)
+    to q10), with a comment of `commentBytes` bytes. */
+Bytes vorbisAt (double rate, int channels, int quality, int frames, int commentBytes = 0)
 {
+    juce::StringPairArray comments;
+    if (commentBytes > 0)
+        comments.set (juce::OggVorbisAudioFormat::id3comment, juce::String::repeatedString ("x", commentBytes));
     juce::AudioBuffer<float> tone (channels, frames);
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < frames; ++i)
@@ -28,7 +31,7 @@ Bytes vorbisAt (double rate, int channels, int quality, int frames)
     Bytes file;
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::OggVorbisAudioFormat().createWriterFor (
-            new juce::MemoryOutputStream (file, false), rate, (unsigned) channels, 16, {}, quality));
+            new juce::MemoryOutputStream (file, false), rate, (unsigned) channels, 16, comments, quality));
         EXPECT_NE (writer, nullptr);
         if (writer != nullptr)
             writer->writeFromAudioSampleBuffer (tone, 0, frames);
@@ -77,6 +80,8 @@ TEST (VorbisSetup, RefusesWhatNoDecoderTakesAndWhatDeclaresFarMoreThanItsSize)
     };
     const Case cases[] = {
         { "2 ordered codebooks of 255 entries", ordered, VorbisSetup::Verdict::fits },
+        // The setup then starts pages after the first, wherever the comment's last page ends.
+        { "libvorbis's setup after a comment of 200 KB", vorbisAt (48000.0, 2, 5, 256, 200000), VorbisSetup::Verdict::fits },
         { "255 ordered codebooks of 2^16-1 entries in 3.5 KB", oggOfOrderedCodebooks (255, 16, true), VorbisSetup::Verdict::tooMuchWork },
         { "one ordered codebook of 2^20-1 entries in 190 bytes", oggOfOrderedCodebooks (1, 20, true), VorbisSetup::Verdict::tooMuchWork },
         { "256 codebooks of 2^23-1 entries, cut after them", oggOfOrderedCodebooks (256, 23, false), VorbisSetup::Verdict::tooMuchWork },
