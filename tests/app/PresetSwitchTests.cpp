@@ -816,6 +816,8 @@ TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
         p.parts().presets.stepPreset (1); // a, b, c1, c2, c3 from c1: the twelfth step lands on c3
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C3"); }, 120000));
     const double steps = memory.peak() - before;
-    EXPECT_LE (steps, 1.5 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
+    // The preset that plays holds its capture while the one asked for loads: two presets, each no more than one
+    // preset's peak. Two parses at once beside them would be three.
+    EXPECT_LE (steps, 2.0 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
 }
 } // namespace
