@@ -103,12 +103,12 @@ void AudioSetupPainter::paintChannelsCard (juce::Graphics& g, const AudioSetupAr
     cardWithHeader (g, areas.ioCard, 2, tr ("Canais"), {});
     label (g, areas.inputLabelArea, tr ("ENTRADA DA GUITARRA"));
     label (g, areas.guitarLevelLabelArea, tr ("NIVEL DA GUITARRA") + separator + tr ("toque um acorde forte"));
-    paintMeterBar (g, areas.guitarMeterArea.toFloat(), meters.level (tv::Meters::rawInputMeter), -100.0f, false);
+    const auto readings = audioSetup::meterReadings (session, meters);
+    paintMeterBar (g, areas.guitarMeterArea.toFloat(), readings.guitar, -100.0f, false);
 
-    const float guitarHold = meters.hold (tv::Meters::rawInputMeter);
-    const auto guitar = audioSetup::guitarLevel (guitarHold);
-    valueAndHint (g, areas.guitarHintArea, 170, audioSetup::guitarValueLine (guitarHold, guitar.word),
-                  guitar.colour, tr ("Ajuste o GAIN da interface: picos entre -18 e -12"));
+    const auto guitar = audioSetup::guitarValue (readings);
+    valueAndHint (g, areas.guitarHintArea, 170, guitar.word, guitar.colour,
+                  tr ("Ajuste o GAIN da interface: picos entre -18 e -12"));
 
     label (g, areas.outputLabelArea, tr ("SAIDAS"));
     label (g, areas.outputLevelLabelArea,
@@ -120,10 +120,8 @@ void AudioSetupPainter::paintChannelsCard (juce::Graphics& g, const AudioSetupAr
 void AudioSetupPainter::paintOutputMeters (juce::Graphics& g, const AudioSetupAreas& areas) const
 {
     const bool mono = setupSettings.getMono();
-    const float left = meters.level (tv::Meters::outputLeftMeter);
-    const float right = meters.level (tv::Meters::outputRightMeter);
-    const float holdLeft = meters.hold (tv::Meters::outputLeftMeter);
-    const float holdRight = meters.hold (tv::Meters::outputRightMeter);
+    const auto readings = audioSetup::meterReadings (session, meters);
+    const float left = readings.left, right = readings.right;
 
     const int captionWidth = juce::jmin (48, areas.outputMeterArea.getWidth());
     const auto meterRow = [&] (juce::Rectangle<int> row, const juce::String& caption, float level, float barHeight) {
@@ -143,9 +141,8 @@ void AudioSetupPainter::paintOutputMeters (juce::Graphics& g, const AudioSetupAr
         meterRow (rows, "R", right, 10.0f);
     }
 
-    const float louder = juce::jmax (holdLeft, holdRight);
-    const auto verdict = audioSetup::outputLevel (louder);
-    valueAndHint (g, areas.outputHintArea, 220, audioSetup::outputValueLine (mono, holdLeft, holdRight, verdict.word), verdict.colour,
+    const auto output = audioSetup::outputValue (readings, mono);
+    valueAndHint (g, areas.outputHintArea, 220, output.word, output.colour,
                   tr (mono ? "Mono: o mesmo sinal nas saidas 1 e 2" : "Picos entre -12 e -6 no preset atual"));
 }
 

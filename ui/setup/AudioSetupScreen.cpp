@@ -283,22 +283,20 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
     now.deviceDetail = device.detail;
     now.deviceColour = device.colour;
 
-    now.guitarFill = fill (meters.level (tv::Meters::rawInputMeter), areas.guitarMeterArea.getWidth());
-    const float guitarHold = meters.hold (tv::Meters::rawInputMeter);
-    const auto guitar = audioSetup::guitarLevel (guitarHold);
-    now.guitarValue = audioSetup::guitarValueLine (guitarHold, guitar.word);
+    const auto readings = audioSetup::meterReadings (session, meters);
+    now.guitarFill = fill (readings.guitar, areas.guitarMeterArea.getWidth());
+    const auto guitar = audioSetup::guitarValue (readings);
+    now.guitarValue = guitar.word;
     now.guitarColour = guitar.colour;
 
     now.outputCut = road.isOutputCut();
     now.footer = audioSetup::footerText (session, now.outputCut);
     now.mono = setupSettings.getMono();
     const int barWidth = juce::jmax (0, areas.outputMeterArea.getWidth() - 48);
-    const float left = meters.level (tv::Meters::outputLeftMeter), right = meters.level (tv::Meters::outputRightMeter);
-    now.leftFill = fill (now.mono ? juce::jmax (left, right) : left, barWidth);
-    now.rightFill = now.mono ? -1 : fill (right, barWidth);
-    const float holdLeft = meters.hold (tv::Meters::outputLeftMeter), holdRight = meters.hold (tv::Meters::outputRightMeter);
-    const auto output = audioSetup::outputLevel (juce::jmax (holdLeft, holdRight));
-    now.outputValue = audioSetup::outputValueLine (now.mono, holdLeft, holdRight, output.word);
+    now.leftFill = fill (now.mono ? juce::jmax (readings.left, readings.right) : readings.left, barWidth);
+    now.rightFill = now.mono ? -1 : fill (readings.right, barWidth);
+    const auto output = audioSetup::outputValue (readings, now.mono);
+    now.outputValue = output.word;
     now.outputColour = output.colour;
 
     // The subtitle drops its figure while no device runs, so the figure's absence is a change too.

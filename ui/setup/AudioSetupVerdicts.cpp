@@ -37,6 +37,32 @@ LevelWord outputLevel (double q)
     return { tr ("bom"), kGreen };
 }
 
+MeterReadings meterReadings (const services::AudioSession& session, const tv::Meters& meters)
+{
+    if (session.runningDevice() == nullptr)
+        return {};
+    return { true,
+             meters.level (tv::Meters::rawInputMeter), meters.hold (tv::Meters::rawInputMeter),
+             meters.level (tv::Meters::outputLeftMeter), meters.level (tv::Meters::outputRightMeter),
+             meters.hold (tv::Meters::outputLeftMeter), meters.hold (tv::Meters::outputRightMeter) };
+}
+
+LevelWord guitarValue (const MeterReadings& r)
+{
+    if (! r.live)
+        return { tr ("sem leitura"), kGrey };
+    const auto level = guitarLevel (r.guitarHold);
+    return { guitarValueLine (r.guitarHold, level.word), level.colour };
+}
+
+LevelWord outputValue (const MeterReadings& r, bool mono)
+{
+    if (! r.live)
+        return { tr ("sem leitura"), kGrey };
+    const auto level = outputLevel (juce::jmax (r.leftHold, r.rightHold));
+    return { outputValueLine (mono, r.leftHold, r.rightHold, level.word), level.colour };
+}
+
 Measured outputLevelVerdict (double p)
 {
     Measured m;

@@ -40,6 +40,20 @@ LevelWord guitarLevel (double heldPeakDb);
 /** The louder held output peak: a healthy output sits between -18 and -3 dBFS. */
 LevelWord outputLevel (double heldPeakDb);
 
+/** The level meters as the screen shows them: silent and without a reading while no interface runs, so that
+    nothing read before a loss stands for now. */
+struct MeterReadings
+{
+    bool live = false;
+    float guitar = -100.0f, guitarHold = -100.0f;
+    float left = -100.0f, right = -100.0f, leftHold = -100.0f, rightHold = -100.0f;
+};
+MeterReadings meterReadings (const services::AudioSession& session, const tv::Meters& meters);
+/** The guitar meter's value line and its colour; "sem leitura" while nothing is read. */
+LevelWord guitarValue (const MeterReadings& readings);
+/** The output meters' value line and its colour, as one for mono; "sem leitura" while nothing is read. */
+LevelWord outputValue (const MeterReadings& readings, bool mono);
+
 Measured outputLevelVerdict (double recentPeakDb);
 /** `dropouts` -1 means the interface does not report them; `load` 1.0 is the whole buffer time. */
 Measured audioHealthVerdict (int dropouts, double load);

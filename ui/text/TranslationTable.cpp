@@ -554,6 +554,7 @@ const TranslationRow kTable[] = {
       "no instrument input: use an audio interface",
       "sin entrada de instrumento: usa una interfaz de audio" },
     { "sem sinal", "sem sinal", "no signal", "sin señal" },
+    { "sem leitura", "sem leitura", "no reading", "sin lectura" },
     { "toque e segure: renomear / copiar",
       "toque e segure: renomear / copiar",
       "touch and hold: rename / copy",

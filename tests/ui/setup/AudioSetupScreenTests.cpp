@@ -533,8 +533,23 @@ TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
         OpenScreen s;
         auto p = s.probe();
         ASSERT_TRUE (setup::rateCardSubtitle (s.app.session).contains ("ms"));
+        // The readings the meters held as the device went: a guitar at -20 dBFS, an output at -10.
+        tv::MetersProbe readings { s.app.processor.parts().meters };
+        readings.hold()[tv::Meters::rawInputMeter] = readings.level()[tv::Meters::rawInputMeter] = -20.0f;
+        for (const auto side : { tv::Meters::outputLeftMeter, tv::Meters::outputRightMeter })
+            readings.hold()[side] = readings.level()[side] = -10.0f;
+        const auto guitarValue = [&s] {
+            const testing_support::Picture picture (s.screen.getWidth(), s.screen.getHeight(), [&] (juce::Graphics& g) { s.screen.paint (g); });
+            return picture.textIn (guitarHintArea.withTrimmedLeft (guitarHintArea.getWidth() - 170));
+        };
+        ASSERT_TRUE (guitarValue().contains ("-20")) << "the reading is shown while the device runs: " << guitarValue();
         c.away (s.app);
         s.app.session.notify();
+        EXPECT_EQ (guitarValue(), testing_support::drawn (ui::tr ("sem leitura"))) << "a guitar reading from before";
+        const auto shown = setup::meterReadings (s.app.session, s.app.processor.parts().meters);
+        EXPECT_EQ (setup::outputValue (shown, false).word, ui::tr ("sem leitura")) << "an output reading from before";
+        EXPECT_EQ (shown.guitar, -100.0f) << "the guitar's meter bar still full";
+        EXPECT_EQ (std::max (shown.left, shown.right), -100.0f) << "the output's meter bars still full";
 
         const auto state = setup::deviceState (s.app.session);
         EXPECT_TRUE (state.title.startsWith (ui::tr (c.title)));
