@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <numeric>
 #include <poll.h>
+#include <set>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
@@ -243,6 +245,32 @@ struct Side
         }
     }
 };
+/** The ids of this process's threads. */
+std::set<pid_t> threadIds()
+{
+    std::set<pid_t> ids;
+    if (DIR* tasks = opendir ("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir (tasks))
+            if (const auto id = (pid_t) std::atol (entry->d_name); id > 0)
+                ids.insert (id);
+        closedir (tasks);
+    }
+    return ids;
+}
+
+/** A sound server's ALSA plug-in moves each cycle between the graph and the PCM's ring on threads it starts in the
+    process as the PCM opens: late there, the graph goes on without the stream whatever the stream keeps queued. Where
+    the desktop gave no real-time scheduling to them (no RTKit reachable) but the process may grant it, the threads
+    that appeared while the stream opened run at the stream's own priority and one above it. */
+void raiseThreadsStartedSince (const std::set<pid_t>& before)
+{
+    const sched_param priority { realtimePriority + 1 };
+    for (const auto id : threadIds())
+        if (before.count (id) == 0 && sched_getscheduler (id) == SCHED_OTHER)
+            sched_setscheduler (id, SCHED_FIFO, &priority);
+}
+
 /**
     The graph's cycle as a sound server's route shows it: the server writes a whole cycle into the capture at a time,
     so every position the capture is seen at differs from the others by whole cycles, and the greatest common
@@ -524,6 +552,7 @@ std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& 
 {
     auto s = std::make_shared<State>();
     s->frames = setup.bufferSize;
+    const auto threadsBefore = threadIds();
     // The capture first: some drivers refuse the other order.
     if (setup.inputChannels > 0 && setup.inputId.isNotEmpty())
     {
@@ -557,6 +586,8 @@ std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& 
         return nullptr;
     }
     s->callback = setup.callback;
+    if ((s->hasCapture && s->capture.serverRoute) || (s->hasPlayback && s->playback.serverRoute))
+        raiseThreadsStartedSince (threadsBefore);
 
     std::unique_ptr<AlsaStream> stream (new AlsaStream (s));
     // The thread holds the state too: left to end by itself, it closes the PCMs as it ends.
