@@ -26,6 +26,16 @@ constexpr std::array<const char*, 4> pipeWireCandidates { TARVOLEN_PIPEWIRE_JACK
 // second, and the player learns of it from the setup screen.
 void quiet (const char*) {}
 
+/** Whether a JACK library the process was linked with (a tool or test that calls JACK itself) keeps PipeWire's
+    library (`pipeWire`), or jackd's, from being loaded beside it: the linked one lies in the process's global scope,
+    where a library loaded later looks for every name first, its own included, so the other server's library would
+    call into it. Only the linked library's own server is reached then. */
+bool linkedLibraryKeepsOut (bool pipeWire)
+{
+    const auto version = reinterpret_cast<const char* (*)()> (::dlsym (RTLD_DEFAULT, "jack_get_version_string"));
+    return version != nullptr && (std::strstr (version(), "PipeWire") != nullptr) != pipeWire;
+}
+
 template <typename Call>
 bool bind (void* handle, const char* name, Call& call)
 {
@@ -57,7 +67,7 @@ const JackLibrary* JackLibrary::loadedFor (Server server)
                 return library;
         return nullptr;
     };
-    if (! std::exchange (tried[index], true))
+    if (! std::exchange (tried[index], true) && ! linkedLibraryKeepsOut (server == Server::pipeWire))
         loaded[index] = server == Server::jackd ? firstLoaded (jackdCandidates) : firstLoaded (pipeWireCandidates);
     return loaded[index];
 }

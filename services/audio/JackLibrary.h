@@ -58,7 +58,8 @@ class JackLibrary
 public:
     /** The library of the server that answers on its socket now (platform/AudioServerSockets.h): jackd's when jackd
         answers, else PipeWire's when PipeWire does; nullptr while neither answers, or while the one that answers has
-        no library installed. Loaded on its first call with that server answering, and tried once only. Any thread. */
+        no library installed (or the process was linked with the other one). Loaded on its first call with that server
+        answering, and tried once only. Any thread. */
     static const JackLibrary* ofAnsweringServer();
 
 #define TARVOLEN_JACK_CALL_POINTER(name) decltype (&::name) name = nullptr;
