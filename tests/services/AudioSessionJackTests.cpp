@@ -2,8 +2,8 @@
 // and connections a patchbay sees, the server stopped and started again under it as a crashed or restarted server
 // would be (the dead device stays the manager's current device), a dead server's client closed only once the JACK
 // library has finished with it, a device let go in the middle of its client's cycle, a server held back for a moment
-// (a hole counted) or for the silence limit (the device lost, then found again), and a server that starts only after
-// the program.
+// (a hole counted) or for the silence limit (the device lost, then found again), and a client closed while a cycle of
+// it runs. A server that starts only after the program is AudioSessionLateServerTests.cpp's.
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
@@ -25,15 +25,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <jack/jack.h>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
