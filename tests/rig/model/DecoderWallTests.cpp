@@ -85,7 +85,9 @@ TEST (DecoderWall, TheDecodingProcessesLimitsHoldEachAlone)
     {
         SCOPED_TRACE ("a child that spins");
         const pid_t pid = forkLimited ([] {
-            for (volatile unsigned long spin = 0;; spin = spin + 1) {}
+            volatile unsigned long spin = 0;
+            for (;;)
+                spin = spin + 1;
             return 1;
         });
         ASSERT_GT (pid, 0);
