@@ -38,8 +38,8 @@ inline constexpr const char* captureContent = "O conteudo da captura e invalido.
 inline constexpr const char* captureTooLarge = "Arquivo de captura grande demais (maximo 64 MB): ";
 /** The capture loaded but sent samples that are not numbers (its weights overflow): the block went silent. */
 inline constexpr const char* captureNotFinite = "A captura gerou valores invalidos e foi silenciada.";
-/** Said after `captureNotLoaded`: the capture adds more to a guitar's note than any amp or pedal does. */
-inline constexpr const char* captureTooLoud = "A captura aumenta o volume mais do que qualquer captura real (mais de +40 dB).";
+/** The capture loaded, but adds more to a guitar's note than any amp or pedal does: the block went silent. */
+inline constexpr const char* captureTooLoud = "A captura aumenta o volume mais do que qualquer captura real (mais de +40 dB) e foi silenciada.";
 /** The capture loaded, but its file gives a loudness or levels no real capture has: it plays at its own level. */
 inline constexpr const char* captureCalibration = "Calibracao da captura fora da faixa real: tocando sem calibracao.";
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg).";

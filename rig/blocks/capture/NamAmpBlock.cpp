@@ -182,6 +182,8 @@ Report NamAmpBlock::fileProblem() const
 {
     if (holder.isSilenced())
         return Report::of (loadTexts::captureNotFinite);
+    if (holder.isTooLoud())
+        return Report::of (loadTexts::captureTooLoud);
     if (holder.isUncalibrated())
         return Report::of (loadTexts::captureCalibration);
     if (auto error = preparationError(); ! error.isEmpty())
@@ -310,14 +312,16 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
             gainDb = captureGain::measureDb (*model, info.expectedSampleRate, holder.maxBlock(),
                                              calibrated ? CaptureEngineHolder::inputCalibrationDb (given, info) : 0.0,
                                              calibrated ? CaptureEngineHolder::outputCalibrationDb (given, info) : 0.0);
-            if (captureGain::withinBound (gainDb))
-                engine = loading.buildEngine (std::move (model), info);
+            // It stays the block's capture, silent and saying why, as one whose numbers overflow does.
+            info.tooLoud = ! captureGain::withinBound (gainDb);
+            engine = loading.buildEngine (std::move (model), info);
         }))
         return Report::of (loadTexts::captureNotPrepared, *failure);
-    if (! captureGain::withinBound (gainDb))
+    if (info.tooLoud)
     {
-        juce::Logger::writeToLog ("Capture refused for its gain: " + file.getFullPathName() + ": +" + juce::String (*gainDb, 1) + " dB");
-        return Report::of (loadTexts::captureTooLoud).after (loadTexts::captureNotLoaded);
+        juce::Logger::writeToLog ("Capture silenced for its gain: " + file.getFullPathName() + ": +" + juce::String (*gainDb, 1) + " dB");
+        if (news != nullptr)
+            *news = Report::of (loadTexts::captureTooLoud);
     }
     // This capture replaces the one set aside for a rebuild: its own engine is built for the format that plays.
     loading.dropStaleEngine();

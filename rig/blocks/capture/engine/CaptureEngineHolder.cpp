@@ -175,7 +175,7 @@ void CaptureEngineHolder::render (float* samples, int count)
     }
     if (active == nullptr || count <= 0)
         return;
-    if (silenced.load (std::memory_order_relaxed))
+    if (silenced.load (std::memory_order_relaxed) || active->modelInfo().tooLoud)
     {
         juce::FloatVectorOperations::clear (samples, count);
         return;
@@ -335,6 +335,7 @@ void CaptureEngineHolder::prepareFor (double hostRate, int maxBlock)
 void CaptureEngineHolder::handOver (std::unique_ptr<Engine> engine)
 {
     latencySamples.store (engine != nullptr ? engine->latency() : 0, std::memory_order_release);
+    tooLoud.store (engine != nullptr && engine->modelInfo().tooLoud, std::memory_order_relaxed);
     std::unique_ptr<Engine> displaced;
     std::array<std::unique_ptr<Engine>, 2> finished;
     {

@@ -54,6 +54,8 @@ public:
         double inputLevel = 0.0;
         bool hasLoudness = false;
         double loudness = 0.0;
+        /** Its gain at a guitar's level is beyond any real capture's (`captureGain`): it stays silent. */
+        bool tooLoud = false;
     };
 
     /** The block's controls, written whole before every process call. */
@@ -178,7 +180,7 @@ public:
     /** The block's controls for the calls that follow. Audio thread. */
     void setSettings (const Settings& newSettings) noexcept { settings = newSettings; }
     /** Audio thread: the active engine with gains applied, in place; unchanged without an engine, silent while the
-        engine waits for its rebuild. Takes over an engine handed over since the last call, with the handover fade.
+        engine waits for its rebuild or when its capture was judged too loud. Takes over an engine handed over since the last call, with the handover fade.
         Once the model has sent a sample that is not a finite number, or louder than `loudestSample`, silence until
         another engine takes over or a load unsilences it. Allocates and frees nothing. */
     void process (float* samples, int count);
@@ -187,6 +189,8 @@ public:
         block has been silent since.
         Any thread. */
     bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
+    /** Whether the capture handed over last was judged too loud when it loaded, so the block is silent. Any thread. */
+    bool isTooLoud() const { return tooLoud.load (std::memory_order_relaxed); }
     /** Whether the capture that plays would need more calibration than `calibrationBoundDb` under the settings
         last given, so it plays uncalibrated. Any thread. */
     bool isUncalibrated() const { return uncalibrated.load (std::memory_order_relaxed); }
@@ -274,6 +278,8 @@ private:
     std::atomic<int> latencySamples { 0 };
     // A model whose output overflowed holds infinities in its state: it stays silent, whatever it sends next.
     std::atomic<bool> silenced { false };
+    // The engine handed over last carries a capture judged too loud at its load.
+    std::atomic<bool> tooLoud { false };
     GainRamp inputGain, outputGain;
     ::dsp::ShortfallLog shortfallLog;
     // The settings last given would take the playing capture's calibration past its bound.

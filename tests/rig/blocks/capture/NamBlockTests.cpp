@@ -893,10 +893,11 @@ TEST_F (NamAmpBlockTest, CalibrationAndNormalisationTogetherStayWithinTheirBound
     }
 }
 // A capture's own gain: a file's weights alone can add a hundred decibels and more to a guitar's note. A capture
-// that adds more than any real one (+40 dB at a -10 dBFS note, calibration included) is refused when it loads, or,
-// when its numbers overflow, silenced as it plays, each with its message; every real capture plays. Whatever a file
-// holds, the block never sends more than +24 dBFS for a -10 dBFS note, at its highest input gain and level too.
-TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsRefusedAndNoneSendsMoreThan24Dbfs)
+// that adds more than any real one (+40 dB at a -10 dBFS note, calibration included) is silenced from its load, or,
+// when its numbers overflow, as it plays, each with its message beside its name; every real capture plays. Whatever
+// a file holds, the block never sends more than +24 dBFS for a -10 dBFS note, at its highest input gain and level
+// too.
+TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsSilencedAndNoneSendsMoreThan24Dbfs)
 {
     constexpr double rate = 48000.0;
     constexpr float notePeak = 0.316f; // -10 dBFS
@@ -956,8 +957,8 @@ TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsRefusedAndNoneSendsMoreTh
             cases.push_back ({ juce::String (architecture) + " with a weight of " + juce::String (weight), withWeight (architecture, weight), false });
     }
 
-    const juce::String refused = juce::String (rig::loadTexts::captureNotLoaded) + rig::loadTexts::captureTooLoud;
-    const juce::String silenced = rig::loadTexts::captureNotFinite;
+    const juce::String tooLoud = rig::loadTexts::captureTooLoud;
+    const juce::String overflowed = rig::loadTexts::captureNotFinite;
     const auto play = [&] (const juce::File& file, const Case& c) {
         rig::NamAmpBlock block (namType());
         block.prepare (rate, 256);
@@ -971,8 +972,10 @@ TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsRefusedAndNoneSendsMoreTh
         }
         else
         {
-            EXPECT_TRUE (error == refused || (error.isEmpty() && block.fileProblem().portuguese() == silenced))
-                << "loaded with \"" << error << "\", then \"" << block.fileProblem().portuguese() << "\"";
+            const auto problem = block.fileProblem().portuguese();
+            EXPECT_TRUE ((error == tooLoud && problem == tooLoud) || (error.isEmpty() && problem == overflowed))
+                << "loaded with \"" << error << "\", then \"" << problem << "\"";
+            EXPECT_LT (gainDb (atDefaults), -100.0) << "silent";
         }
         block.setLiveValue (rig::captureParam::in, 24.0f);
         block.setLiveValue (rig::captureParam::level, 24.0f);
