@@ -132,7 +132,10 @@ void AudioSession::evaluate()
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
+    {
         dropouts.clear(); // another device, or the same one opened again, counts its dropouts afresh
+        graphDropouts.clear();
+    }
 
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
@@ -587,6 +590,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
     dropouts.clear();
+    graphDropouts.clear();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! countdownActive)
@@ -791,6 +795,9 @@ void AudioSession::sampleDropouts (std::uint32_t at)
 {
     auto* device = runningDevice();
     dropouts.record (at, device != nullptr ? device->getXRunCount() : -1);
+    // Only a JACK client can tell a hole the graph made on its own; an ALSA stream's underruns are its own lateness.
+    auto* jack = dynamic_cast<JackDevice*> (device);
+    graphDropouts.record (at, device == nullptr ? -1 : jack != nullptr ? jack->graphHoleCount() : 0);
 }
 
 void AudioSession::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,

@@ -147,6 +147,9 @@ public:
     /** Dropouts the running device counted in the last minute, sampled once a second; -1 while it has no
         figure (no device runs, or it does not count them). */
     int dropoutsInLastMinute() const { return dropouts.inLastMinute(); }
+    /** Of those, the ones the device can tell the graph made while the program kept time (a JACK server's driver
+        late for everyone); 0 where it cannot tell, -1 as above. */
+    int graphDropoutsInLastMinute() const { return graphDropouts.inLastMinute(); }
     /** The holder's device manager, whose current device is the one guarded. */
     juce::AudioDeviceManager& getDeviceManager() const { return deviceManager; }
 
@@ -221,6 +224,7 @@ private:
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
     std::uint32_t emptyServerSinceMs = 0;      // a JACK server has answered with no interface since then; 0: none
     DropoutHistory dropouts;                   // of the running device since it started
+    DropoutHistory graphDropouts;              // of those, the graph's own
     juce::String lastSeenSignature;            // the signature last evaluated
     juce::String openedShortOfCapture;         // signature of the device lookForInterface opened short of its
                                                // own capture (noteIfShortOfCapture); empty otherwise

@@ -120,6 +120,8 @@ public:
     /** The holes the graph left in the client's output since the last reset, the server's xruns among them
         (MissedCycles.h). Any thread. */
     int xruns() const { return missedCycles.count(); }
+    /** Of those, the holes the graph made without the program (MissedCycles.h). Any thread. */
+    int graphHoles() const { return missedCycles.graphCount(); }
     void resetXruns() { missedCycles.reset(); }
 
     /** The name the client's thread carries from its activation, where the system shows a process's threads. */

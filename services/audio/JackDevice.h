@@ -63,6 +63,8 @@ public:
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
     int getXRunCount() const noexcept override;
+    /** Of those, the holes the graph made while the program kept time. */
+    int graphHoleCount() const noexcept { return client != nullptr ? client->graphHoles() : 0; }
     /** The ports' latency on each side, the output's with the cycle's buffer, which the ports leave out. */
     int getOutputLatencyInSamples() override;
     int getInputLatencyInSamples() override;

@@ -13,7 +13,7 @@ bool MissedCycles::near (std::int64_t at, std::uint32_t now) const noexcept
     return apart <= window || (std::uint32_t) ((std::uint32_t) at - now) <= window;
 }
 
-void MissedCycles::seen (std::uint32_t at) noexcept
+void MissedCycles::seen (std::uint32_t at, bool byTheGraph) noexcept
 {
     const bool continues = inHole;
     inHole = true;
@@ -23,6 +23,8 @@ void MissedCycles::seen (std::uint32_t at) noexcept
         return; // the server's report of this hole was counted already
     lastSeenAt.store (at, std::memory_order_relaxed);
     holes.fetch_add (1, std::memory_order_relaxed);
+    if (byTheGraph)
+        graphHoles.fetch_add (1, std::memory_order_relaxed);
 }
 
 void MissedCycles::cycleBegins (std::uint32_t frameTime, std::uint32_t frames) noexcept
@@ -35,13 +37,14 @@ void MissedCycles::cycleBegins (std::uint32_t frameTime, std::uint32_t frames) n
     // played again to catch up) left no cycle out.
     if (previous == 0 || (std::int32_t) moved < 0 || moved < 2 * previous)
         return;
-    seen (frameTime);
+    // After a cycle the client ended in time (a late one's skipped cycles are its own hole, counted already).
+    seen (frameTime, true);
 }
 
 void MissedCycles::cycleEnds (bool afterTheNextBegan) noexcept
 {
     if (afterTheNextBegan)
-        seen (lastFrameTime);
+        seen (lastFrameTime, false);
     else
         inHole = false;
 }

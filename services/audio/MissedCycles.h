@@ -30,8 +30,15 @@ public:
     void serverReportedLate (std::uint32_t now) noexcept;
     /** The holes counted since the last reset. Any thread. */
     int count() const noexcept { return holes.load (std::memory_order_relaxed); }
-    /** Starts the count again from 0. Any thread. */
-    void reset() noexcept { holes.store (0, std::memory_order_relaxed); }
+    /** Of those, the ones the graph made without the client: a frame time that jumped after a cycle the client
+        ended in time. Any thread. */
+    int graphCount() const noexcept { return graphHoles.load (std::memory_order_relaxed); }
+    /** Starts the counts again from 0. Any thread. */
+    void reset() noexcept
+    {
+        holes.store (0, std::memory_order_relaxed);
+        graphHoles.store (0, std::memory_order_relaxed);
+    }
 
     /** How many cycles apart an xrun report and a gap in the frame time are still the same hole. */
     static constexpr std::uint32_t sameHoleCycles = 4;
@@ -42,10 +49,11 @@ private:
     bool near (std::int64_t at, std::uint32_t now) const noexcept;
     /** The client's thread saw a hole at the frame time `at`: counted unless the output was already in one, or a
         report of it was counted. */
-    void seen (std::uint32_t at) noexcept;
+    void seen (std::uint32_t at, bool byTheGraph) noexcept;
 
     static constexpr std::int64_t none = -1;
     std::atomic<int> holes { 0 };
+    std::atomic<int> graphHoles { 0 };
     std::atomic<std::int64_t> lastSeenAt { none };   // frame time of the last hole seen, until a report joins it
     std::atomic<std::int64_t> lastReportAt { none }; // frame time of the last report counted, until a hole seen joins it
     std::atomic<std::uint32_t> cycleFrames { 0 };    // the last cycle's frames, for the window; 0 before the first

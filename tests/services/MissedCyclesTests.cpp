@@ -80,6 +80,48 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
     }
 }
 
+// The setup screen tells the player whether the program or the graph was late: a gap in the frame time after a cycle
+// the client ended in time is the graph's; a late end, and the cycles it skipped, the program's.
+TEST (MissedCycles, TellsTheHolesTheGraphMadeFromTheOnesTheProgramWasLateFor)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Event> events;
+        int holes, graphs;
+    };
+    const Case cases[] = {
+        { "a cycle left out after one in time", { cycle (0), cycle (256), cycle (768) }, 1, 1 },
+        { "a late end", { cycle (0), lateCycle (256), cycle (512) }, 1, 0 },
+        { "a late end, then the cycles it skipped", { cycle (0), lateCycle (256), cycle (1280) }, 1, 0 },
+        { "a report alone: nobody known", { cycle (0), cycle (256), report (300), cycle (512) }, 1, 0 },
+        { "one of each", { cycle (0), cycle (512), cycle (768), lateCycle (1024), cycle (1280) }, 2, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        services::MissedCycles missed;
+        for (const auto& event : c.events)
+        {
+            if (event.kind == Event::report)
+            {
+                missed.serverReportedLate (event.frameTime);
+                continue;
+            }
+            missed.cycleBegins (event.frameTime, event.frames);
+            missed.cycleEnds (event.kind == Event::endsLate);
+        }
+        EXPECT_EQ (missed.count(), c.holes);
+        EXPECT_EQ (missed.graphCount(), c.graphs);
+    }
+    services::MissedCycles missed;
+    missed.cycleBegins (0, 256);
+    missed.cycleEnds (false);
+    missed.cycleBegins (768, 256);
+    missed.reset();
+    EXPECT_EQ (missed.graphCount(), 0) << "a reset starts both counts again";
+}
+
 TEST (MissedCycles, ResetStartsTheCountAgainWithoutForgettingTheCycle)
 {
     services::MissedCycles missed;

@@ -94,14 +94,18 @@ juce::String count (int n, const char* one, const char* many)
 }
 } // namespace
 
-Measured audioHealthVerdict (int dropouts, double load)
+Measured audioHealthVerdict (int dropouts, double load, int graphDropouts)
 {
     const int cpu = roundHalfEven (load * 100.0);
     Measured m;
     m.detail = (dropouts >= 0 ? count (dropouts, "falha no ultimo minuto", "falhas no ultimo minuto")
                               : tr ("falhas: a interface nao informa"))
              + separator + "CPU " + juce::String (cpu) + "%";
-    if (dropouts > 3 || cpu >= 95)
+    // Holes the graph made while the program kept time ask for no larger buffer: the server ran late for everyone.
+    const bool theGraphs = dropouts > 0 && graphDropouts >= dropouts && cpu < 75;
+    if (theGraphs)
+        m = { dropouts > 3 ? 2 : 1, tr ("Falhas do servidor de audio, nao do app: feche o que pesa no sistema"), m.detail };
+    else if (dropouts > 3 || cpu >= 95)
         m = { 2, tr ("Falhas no audio: use um buffer maior"), m.detail };
     else if (dropouts > 0 || cpu >= 75)
         m = { 1, tr ("Audio no limite: se estalar, use um buffer maior"), m.detail };
@@ -151,7 +155,8 @@ DeviceState deviceState (const services::AudioSession& session)
 std::array<Measured, 3> measure (const services::AudioSession& session, const tv::Meters& meters)
 {
     std::array<Measured, 3> verdicts { outputLevelVerdict (meters.getOutputPeakMax10s()),
-                                       audioHealthVerdict (session.dropoutsInLastMinute(), meters.getProcessLoad()),
+                                       audioHealthVerdict (session.dropoutsInLastMinute(), meters.getProcessLoad(),
+                                                           session.graphDropoutsInLastMinute()),
                                        latencyVerdict (session.getLatencyMs()) };
     if (session.runningDevice() == nullptr)
         markNoInterface (verdicts);

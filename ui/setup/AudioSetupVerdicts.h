@@ -55,8 +55,9 @@ LevelWord guitarValue (const MeterReadings& readings);
 LevelWord outputValue (const MeterReadings& readings, bool mono);
 
 Measured outputLevelVerdict (double recentPeakDb);
-/** `dropouts` -1 means the interface does not report them; `load` 1.0 is the whole buffer time. */
-Measured audioHealthVerdict (int dropouts, double load);
+/** `dropouts` -1 means the interface does not report them; `graphDropouts` of those, the ones the sound server's
+    graph made while the program kept time; `load` 1.0 is the whole buffer time. */
+Measured audioHealthVerdict (int dropouts, double load, int graphDropouts = 0);
 Measured latencyVerdict (double latencyMs);
 /** What the device card says of the interface, and its light. */
 struct DeviceState

@@ -638,6 +638,13 @@ TEST (AudioSetupScreen, VerdictsJudgeLevelLoadDropoutsAndLatency)
         { "4 dropouts", setup::audioHealthVerdict (4, 0.1), 2, "Falhas no audio: use um buffer maior" },
         { "1 dropout", setup::audioHealthVerdict (1, 0.1), 1, "Audio no limite: se estalar, use um buffer maior" },
         { "unreported", setup::audioHealthVerdict (-1, 0.1), 0, "Audio estavel" },
+        { "4 dropouts, all the graph's", setup::audioHealthVerdict (4, 0.1, 4), 2,
+          "Falhas do servidor de audio, nao do app: feche o que pesa no sistema" },
+        { "1 dropout, the graph's", setup::audioHealthVerdict (1, 0.1, 1), 1,
+          "Falhas do servidor de audio, nao do app: feche o que pesa no sistema" },
+        { "4 dropouts, one the program's", setup::audioHealthVerdict (4, 0.1, 3), 2, "Falhas no audio: use um buffer maior" },
+        { "the graph's, the program near its limit", setup::audioHealthVerdict (2, 0.8, 2), 1,
+          "Audio no limite: se estalar, use um buffer maior" },
         { "L 10.0", setup::latencyVerdict (10.0), 0, "Latencia" },
         { "L 10.1", setup::latencyVerdict (10.1), 1, "Latencia" },
     };
