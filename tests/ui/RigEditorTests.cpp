@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using testcat::pumpFor;
@@ -108,6 +110,73 @@ TEST (RigEditor, SetupScreenTakesTheFocusFromTheWindowThatShowsIt)
     }, 5000));
     EXPECT_TRUE (setup->hasKeyboardFocus (false));
     window.clearContentComponent();
+}
+
+// A press on Play that the player lets go of a moment later plays, whatever the start does to the window in that
+// moment: the window manager framing it (which moves it under the pointer), the window taking the focus (the setup
+// screen takes it from the window), a dialog up for a moment, the interface opened again, or the window built anew
+// (JUCE does so for a new title bar, resizing or scale). The press and the release reach the window as X would
+// hand them, the pointer on the screen where they say.
+TEST (RigEditor, OnScreenAPressOnPlayPlaysWhateverTheStartDoesBeforeItsRelease)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing_support::IgnoredXErrors ignoredXErrors;
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::DocumentWindow&, SessionWithProcessor&)> meanwhile;
+    };
+    const Case cases[] = {
+        { "nothing", [] (juce::DocumentWindow&, SessionWithProcessor&) {} },
+        { "the window framed", [] (juce::DocumentWindow& w, SessionWithProcessor&) { w.setTopLeftPosition (w.getX() + 4, w.getY() + 40); } },
+        { "the window takes the focus", [] (juce::DocumentWindow& w, SessionWithProcessor&) { w.toFront (true); w.grabKeyboardFocus(); } },
+        { "a dialog up a moment", [] (juce::DocumentWindow&, SessionWithProcessor&) {
+              juce::Component dialog;
+              dialog.setSize (10, 10);
+              dialog.enterModalState (false);
+              testcat::pumpFor (30);
+              dialog.exitModalState (0);
+          } },
+        { "the interface opened again", [] (juce::DocumentWindow&, SessionWithProcessor& a) { a.open ("Fake 1", 48000.0, 256); } },
+        { "the window built anew", [] (juce::DocumentWindow& w, SessionWithProcessor&) { w.setUsingNativeTitleBar (! w.isUsingNativeTitleBar()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SessionWithProcessor app;
+        app.plugIn ("Fake 1");
+        app.open ("Fake 1");
+        RigEditor editor (app.processor, app.host());
+        juce::DocumentWindow window ("Tarvolen", juce::Colours::black, 0);
+        window.setContentNonOwned (&editor, true);
+        window.setTopLeftPosition (0, 0);
+        window.setVisible (true);
+        auto* setup = setupScreenOf (editor);
+        auto* play = buttonNamed (*setup, ui::tr ("Play"));
+        ASSERT_NE (play, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return window.getPeer() != nullptr && play->isShowing(); }, 5000));
+        ASSERT_TRUE (app.session.isSetupRequested());
+
+        // In the lower half of the key, where a frame's title bar moves the window's key from under the pointer.
+        const auto onScreen = play->getScreenBounds().getCentre().toFloat() + juce::Point<float> (0.0f, 15.0f);
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        const auto send = [&] (juce::ModifierKeys buttons) {
+            if (auto* peer = window.getPeer())
+                peer->handleMouseEvent (mouse, peer->globalToLocal (onScreen), buttons, buttons.isAnyMouseButtonDown() ? 1.0f : 0.0f,
+                                        0.0f, juce::Time::currentTimeMillis());
+        };
+        juce::Desktop::setMousePosition (onScreen.roundToInt());
+        pumpUntil ([&] { return juce::Desktop::getMousePosition() == onScreen.roundToInt(); }, 2000);
+        send ({});
+        send (juce::ModifierKeys::leftButtonModifier);
+        pumpFor (20);
+        c.meanwhile (window, app);
+        pumpFor (100);
+        send ({});
+        EXPECT_TRUE (pumpUntil ([&] { return ! app.session.isSetupRequested(); }, 2000)) << "the press on Play did not play";
+        window.clearContentComponent();
+    }
 }
 
 TEST (RigEditor, OnScreenTooltipsOfTheHeaderIconsAppearInTheLanguage)
