@@ -41,14 +41,18 @@ void waitFiveSecondsOfTicks()
     }
 }
 
+/** This process's own folder of generated files, gone when the process ends: a run writes 75 MB. */
 juce::File folder()
 {
-    static const juce::File made = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvolen-file-memory-" + juce::String (getpid()));
-        f.createDirectory();
-        return f;
-    }();
-    return made;
+    struct Folder
+    {
+        Folder() { file.createDirectory(); }
+        ~Folder() { file.deleteRecursively(); }
+        juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("tarvolen-file-memory-" + juce::String (getpid()));
+    };
+    static const Folder made;
+    return made.file;
 }
 
 juce::File linearCapture()
