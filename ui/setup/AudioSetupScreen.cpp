@@ -109,10 +109,11 @@ AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce:
 
     testButton.onClick = [this] { playTestSound(); };
     playButton.onClick = [this] { confirmAudioSetup (road, processorChanges, session); };
-    // Play acts on the press. JUCE plays a click only when it still finds the key held under the pointer at the
-    // release, and a start can take that from it in between: a dialog up for a moment, the window moved under the
-    // pointer as the window manager frames it, the pointer's state read again as the focus moves. The press is
-    // the player's decision; what happens to the window before the release must not undo it.
+    // Play acts on the press. JUCE plays a click only when the key was still held under the pointer the last time
+    // it looked before the release, and it looks again whenever anything moves over or around it (a dialog up for
+    // a moment, the window moved under the pointer, the focus moved): a look that finds the key not held then
+    // drops the click. The press is the player's decision; what happens to the window before the release must
+    // not undo it.
     playButton.setTriggeredOnMouseDown (true);
     playButton.setColour (juce::TextButton::buttonColourId, audioSetup::drawing::attention);
     playButton.setColour (juce::TextButton::textColourOffId, colours::onAttention);
