@@ -49,7 +49,7 @@ struct InLanguage
 
 TEST (TranslationTable, RowsAreWholeUniqueAndSpellTheirKeys)
 {
-    EXPECT_EQ (ui::translationTable().size(), 612u);
+    EXPECT_EQ (ui::translationTable().size(), 614u);
 
     // The rows whose Portuguese says more than the key with its accents.
     const std::set<juce::String> reworded { "Agudos freq", "Ganho entrada", "Graves freq", "Medio 1 freq",
