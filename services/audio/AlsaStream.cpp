@@ -504,6 +504,9 @@ struct AlsaStream::State
         const sched_param priority { realtimePriority };
         pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
         const bool serverCapture = hasCapture && capture.serverRoute;
+        // What the capture gathered before the first cycle would be queued behind the margin for good, as after an
+        // underrun: the first cycle reads the newest only.
+        captureBehind = hasPlayback;
         if (hasCapture)
             snd_pcm_start (capture.pcm);
         while (! stopping.load())
