@@ -21,6 +21,21 @@ Event cycle (std::uint32_t frameTime, std::uint32_t frames = 256) { return { Eve
 Event lateCycle (std::uint32_t frameTime) { return { Event::endsLate, frameTime, 256 }; }
 Event report (std::uint32_t frameTime) { return { Event::report, frameTime }; }
 
+/** Hands the events to the count as the client's thread (cycles) and the server's report thread would. */
+void play (services::MissedCycles& missed, const std::vector<Event>& events)
+{
+    for (const auto& event : events)
+    {
+        if (event.kind == Event::report)
+        {
+            missed.serverReportedLate (event.frameTime);
+            continue;
+        }
+        missed.cycleBegins (event.frameTime, event.frames);
+        missed.cycleEnds (event.kind == Event::endsLate);
+    }
+}
+
 TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
 {
     constexpr auto top = std::numeric_limits<std::uint32_t>::max();
@@ -66,16 +81,7 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
     {
         SCOPED_TRACE (c.name);
         services::MissedCycles missed;
-        for (const auto& event : c.events)
-        {
-            if (event.kind == Event::report)
-            {
-                missed.serverReportedLate (event.frameTime);
-                continue;
-            }
-            missed.cycleBegins (event.frameTime, event.frames);
-            missed.cycleEnds (event.kind == Event::endsLate);
-        }
+        play (missed, c.events);
         EXPECT_EQ (missed.count(), c.expected);
     }
 }
@@ -101,16 +107,7 @@ TEST (MissedCycles, TellsTheHolesTheGraphMadeFromTheOnesTheProgramWasLateFor)
     {
         SCOPED_TRACE (c.name);
         services::MissedCycles missed;
-        for (const auto& event : c.events)
-        {
-            if (event.kind == Event::report)
-            {
-                missed.serverReportedLate (event.frameTime);
-                continue;
-            }
-            missed.cycleBegins (event.frameTime, event.frames);
-            missed.cycleEnds (event.kind == Event::endsLate);
-        }
+        play (missed, c.events);
         EXPECT_EQ (missed.count(), c.holes);
         EXPECT_EQ (missed.graphCount(), c.graphs);
     }
