@@ -88,7 +88,12 @@ public:
         std::vector<std::int64_t> delays;
         const int heardBoth = std::min (ears[from].clicks.load(), ears[to].clicks.load());
         for (int k = std::max (heardBoth - clicksKept, 0); k < heardBoth; ++k)
-            delays.push_back (ears[to].clickAt[(size_t) (k % clicksKept)].load() - ears[from].clickAt[(size_t) (k % clicksKept)].load());
+        {
+            // A click lost in a hole at one port would pair each later click with its neighbour's: the delays are
+            // taken within one click's period, far longer than any route's latency.
+            const auto delay = ears[to].clickAt[(size_t) (k % clicksKept)].load() - ears[from].clickAt[(size_t) (k % clicksKept)].load();
+            delays.push_back (((delay % clickEvery) + clickEvery) % clickEvery);
+        }
         return delays;
     }
     /** Starts the clicks again, the ports having heard none. */
