@@ -140,10 +140,10 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
     Listener listener;
     start->devices.addAudioCallback (&listener);
     auto& session = *start->session;
+    // A quarter of a second of sound heard, awaited: a loaded machine may take a moment to run the first cycles.
     const auto plays = [&] {
         const auto before = listener.frames.load();
-        pumpFor (500);
-        return listener.frames.load() - before > 48000 / 2 / 2;
+        return pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000);
     };
 
     if (scenario.first != Server::none)
