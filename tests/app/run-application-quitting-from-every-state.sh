@@ -168,7 +168,15 @@ run_row() { # name, state (before-play, loads, held, held-long, closing), road (
   esac
   if [ "$road" = window ]; then
     read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) >/dev/null 2>&1 || true
+    # twm deletes the window under the pointer: the key is sent once the pointer is seen there (a loaded machine may
+    # leave a first move unfinished, and the key would then reach no window).
+    local px py
+    for _ in $(seq 50); do
+      xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) >/dev/null 2>&1 || true
+      read -r px py < <(xdotool getmouselocation 2>/dev/null | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
+      [ "${px:-0}" -ge "$x" ] && [ "${px:-0}" -lt $((x + w)) ] && [ "${py:-0}" -ge "$y" ] && [ "${py:-0}" -lt $((y + h)) ] && break
+      sleep 0.1
+    done
     # Asked for once the key is in the X server, as a click on the title bar's button is.
     xdotool key alt+F4
     asked=$(now_ms)
