@@ -277,10 +277,16 @@ double TlDelay::sineOffset (int channel)
 {
     auto& phase = oscillatorPhases[(size_t) channel];
     const double offset = sineDepthSamples * (double) (float) std::sin (juce::MathConstants<double>::twoPi * phase);
+    advanceSinePhase (channel);
+    return offset;
+}
+
+void TlDelay::advanceSinePhase (int channel) noexcept
+{
+    auto& phase = oscillatorPhases[(size_t) channel];
     phase += sinePhaseStep;
     if (phase >= 1.0)
         phase -= 1.0;
-    return offset;
 }
 
 //==============================================================================
@@ -352,15 +358,8 @@ void SimpleDelay::restBlock (const std::array<float*, 2>& channels, int numChann
             samples[n] = samples[n] * gains.dry + 0.0f * gains.wet;
         voices[(size_t) ch].ring.skipZeros (numSamples);
         if (sineDepthSamples > 0.0)
-        {
-            auto& phase = oscillatorPhases[(size_t) ch];
             for (int n = 0; n < numSamples; ++n)
-            {
-                phase += sinePhaseStep;
-                if (phase >= 1.0)
-                    phase -= 1.0;
-            }
-        }
+                advanceSinePhase (ch);
     }
 }
 

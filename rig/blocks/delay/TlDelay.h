@@ -82,6 +82,8 @@ protected:
     void updateSineModulation();
     /** The sine offset of `channel`'s oscillator in samples, then one step of its phase. */
     double sineOffset (int channel);
+    /** Moves the channel's sine phase on by one sample, as each sample of the modulation does. */
+    void advanceSinePhase (int channel) noexcept;
 
     /** Low-pass and high-pass corners of the repeat tone for "filter" f (0..1) outside tape mode. */
     struct ToneCorners
