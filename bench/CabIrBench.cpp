@@ -5,7 +5,7 @@
 
 #include "bench/BlockTiming.h"
 #include "rig/blocks/cabinet/CabIrBlock.h"
-#include "rig/blocks/cabinet/engine/CabBlock.h"
+#include "rig/blocks/cabinet/engine/ResponseConvolver.h"
 #include "rig/model/BlockRegistry.h"
 #include "tests/support/ResponseFileBytes.h"
 
@@ -37,7 +37,7 @@ void convertTenSeconds (benchmark::State& state)
     const double targetRate = (double) state.range (1);
     const auto response = decayingResponse (10.0, sourceRate);
     for (auto _ : state)
-        benchmark::DoNotOptimize (rig::CabBlock::convertRate (response, sourceRate, targetRate));
+        benchmark::DoNotOptimize (rig::ResponseConvolver::convertRate (response, sourceRate, targetRate));
 }
 BENCHMARK (convertTenSeconds)
     ->ArgNames ({ "from_hz", "to_hz" })
@@ -94,7 +94,7 @@ void cabConvolutionFade (benchmark::State& state)
     const int blockSize = (int) state.range (1);
     const bool fading = state.range (2) != 0;
     const auto response = decayingResponse ((double) state.range (0) / 1000.0, hostRate);
-    rig::CabBlock cab;
+    rig::ResponseConvolver cab;
     cab.replaceSource (juce::AudioBuffer<float> (response), hostRate);
     cab.prepare (hostRate, blockSize);
 

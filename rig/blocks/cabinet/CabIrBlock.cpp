@@ -29,7 +29,7 @@ CabIrBlock::~CabIrBlock() = default;
 void CabIrBlock::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
-    cab.prepare (newSampleRate, maxBlockSize);
+    convolver.prepare (newSampleRate, maxBlockSize);
     dry.setSize (2, maxBlockSize);
 
     const int rampSteps = (int) std::floor (newSampleRate * levelRampSeconds);
@@ -52,7 +52,7 @@ Report CabIrBlock::finishPreparation()
     try
     {
         // A newer prepare, or nobody, wants this conversion: it stops and leaves the block to the next one.
-        cab.installForRate (cab.preparedRate(), &FileLoadPool::shouldStop);
+        convolver.installForRate (convolver.preparedRate(), &FileLoadPool::shouldStop);
     }
     catch (...)
     {
@@ -66,7 +66,7 @@ void CabIrBlock::reset()
 {
     passedInput = false;
     entryLeft = 0;
-    cab.reset();
+    convolver.reset();
     for (auto* filters : { &highPass, &lowPass })
         for (auto& filter : *filters)
             filter.reset();
@@ -103,7 +103,7 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     if (passedInput)
     {
         passedInput = false;
-        entryLeft = cab.fadeLength();
+        entryLeft = convolver.fadeLength();
     }
 
     if (! filtersDesigned || current.lowCut != designed.lowCut || current.highCut != designed.highCut)
@@ -115,7 +115,7 @@ void CabIrBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     for (int ch = 0; ch < 2; ++ch)
         dry.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
-    cab.process (buffer, numSamples);
+    convolver.process (buffer, numSamples);
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -155,7 +155,7 @@ void CabIrBlock::fadeFromInput (juce::AudioBuffer<float>& buffer, const juce::Au
 {
     // A straight line over the cabinet's crossfade: the input and the block's sound are mostly in phase, and the
     // two gains sum to one, so the level neither dips nor swells on the way.
-    const int length = cab.fadeLength();
+    const int length = convolver.fadeLength();
     const int done = length - entryLeft;
     const int faded = std::min (numSamples, entryLeft);
     for (int ch = 0; ch < 2; ++ch)
@@ -187,13 +187,15 @@ Report CabIrBlock::loadFile (const juce::File& file)
             return responseRefusalReport (response.refusal, file);
         }
 
-        // One lock around the swap, the install and the path: of overlapping loads, the one that commits
-        // last is both the response that plays and the path that is saved.
-        const juce::ScopedLock commit (cab.responseLock());
-        if (! cab.replaceSource (std::move (response.samples), response.sampleRate, &FileLoadPool::shouldStop))
+        // The path is saved in the same step as the swap: of overlapping loads, the one that commits last is both
+        // the response that plays and the path that is saved.
+        const auto committed = convolver.replaceSource (std::move (response.samples), response.sampleRate,
+                                                        &FileLoadPool::shouldStop, [this, &file] {
+                                                            responseReady.store (true, std::memory_order_release);
+                                                            setLoadedFile (file);
+                                                        });
+        if (! committed)
             return Report::of (loadTexts::impulseUnreadable); // stopped: nobody hears this report
-        responseReady.store (true, std::memory_order_release);
-        setLoadedFile (file);
         return {};
     }
     catch (...)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/blocks/cabinet/engine/CabBlock.h"
+#include "rig/blocks/cabinet/engine/ResponseConvolver.h"
 #include "rig/dsp/Biquad.h"
 #include "rig/model/Block.h"
 
@@ -50,7 +50,7 @@ private:
     /** Moves the first response's fade from `input` (the block's input) on over `numSamples` of `buffer`. */
     void fadeFromInput (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& input, int numSamples) noexcept;
 
-    CabBlock cab;
+    ResponseConvolver convolver;
     juce::AudioBuffer<float> dry;
     std::array<Biquad, 2> highPass, lowPass;
     Settings current, designed;

@@ -340,7 +340,7 @@ TEST_F (CabIrBlockTest, ConvolutionEqualsTheDirectSumForEveryLengthAndSplit)
         juce::WavAudioFormat wav;
         const auto block = makeUncutBlock();
         ASSERT_EQ (block->loadFile (writeAudio ("long.wav", wav, response, 48000, 32)).portuguese(), "");
-        const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
+        const auto played = rig::ResponseConvolver::responseToPlay (response, 48000, 48000);
 
         const int total = c.length + 4000;
         const auto input = irNoise (total, 5);

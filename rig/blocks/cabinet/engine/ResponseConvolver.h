@@ -6,26 +6,28 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace rig
 {
 /**
-    The convolution half of an impulse-response cabinet: keeps the response at its file's rate and plays
-    it through the engine's zero-latency partitioned convolution at the host rate, converting it whenever
-    either rate changes. The response played has its silent ends trimmed and its louder channel scaled to an
-    energy of 0.125 at the file's own rate, so files of any loudness sit at one level, at every host rate.
+    The convolution half of the impulse-response cabinet, no block of its own (the "ir" block, `CabIrBlock`, plays
+    through it): keeps the response at its file's rate and plays it through the engine's zero-latency partitioned
+    convolution at the host rate, converting it whenever either rate changes. The response played has its silent
+    ends trimmed and its louder channel scaled to an energy of 0.125 at the file's own rate, so files of any loudness
+    sit at one level, at every host rate.
 
     Threads: `prepare` and `reset` run on the message thread while nothing is processed, `replaceSource` and
-    `installForRate` on loader threads, `process` on the audio thread. The response lock serialises every
-    conversion with every source swap; neither the audio thread nor `prepare` waits on it, as a conversion of a
-    long response takes seconds. After a prepare at another rate the response that played goes on playing until a
-    loader thread's `installForRate` hands over the one converted for the new rate. A convolution is built, with all its memory,
-    where the response is installed, and reaches the audio thread through a one-slot hand-over that the
-    audio thread only try-locks. The audio thread frees nothing: the convolution a new one replaces plays on
-    through the crossfade, then waits until the next swap puts it back in the hand-over, where the next install
-    or the destructor frees it.
+    `installForRate` on loader threads, `process` on the audio thread. The response lock, which never leaves the
+    class, serialises every conversion with every source swap; neither the audio thread nor `prepare` waits on it, as
+    a conversion of a long response takes seconds. After a prepare at another rate the response that played goes on
+    playing until a loader thread's `installForRate` hands over the one converted for the new rate. A convolution is
+    built, with all its memory, where the response is installed, and reaches the audio thread through a one-slot
+    hand-over that the audio thread only try-locks. The audio thread frees nothing: the convolution a new one
+    replaces plays on through the crossfade, then waits until the next swap puts it back in the hand-over, where the
+    next install or the destructor frees it.
 
     A response that replaces another while audio runs fades in over 50 ms while the old one fades out, both
     fed the same input: switching abruptly would start the new convolution from silent history, a click and
@@ -37,7 +39,7 @@ namespace rig
     level mid-fade. A response installed by `prepare`, or arriving while nothing plays yet, has nothing to fade
     from and starts at once; one that arrives during a fade waits for the fade to end.
 */
-class CabBlock
+class ResponseConvolver
 {
 public:
     /** Band-limited conversion of a mono or stereo response from `sourceRate` to `hostRate`
@@ -53,9 +55,13 @@ public:
     /** Forgets the input and ends a fade in progress. */
     void reset();
 
-    /** Takes a two-channel response at `sourceRate` as the new source and installs it for the host rate; when
-        `shouldStop` says stop during the conversion, keeps the source there was and returns false. */
-    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, bool (*shouldStop)() = nullptr);
+    /** Takes a two-channel response at `sourceRate` as the new source, installs it for the host rate and calls
+        `alongside`, as one step that no other load's overlaps: of loads that overlap, the one that commits last is
+        both the response that plays and what `alongside` records with it (the block's saved path). When
+        `shouldStop` says stop during the conversion, keeps the source there was, calls nothing and returns false.
+        Loader threads. */
+    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, bool (*shouldStop)() = nullptr,
+                        const std::function<void()>& alongside = {});
 
     /** Converts the source for `hostRate` and hands it to the audio thread, unless that rate is installed
         already, there is no source or `shouldStop` said stop; true when a response was handed over. */
@@ -76,9 +82,6 @@ public:
 
     /** Samples of a crossfade at the prepared rate. */
     int fadeLength() const noexcept { return (int) fadeIn.size(); }
-
-    /** Held by a load around its source swap and whatever must agree with it (the stored file path). */
-    juce::CriticalSection& responseLock() noexcept { return lock; }
 
 private:
     /** Hands the convolution made for `rate` to the audio thread. Under the response lock. */

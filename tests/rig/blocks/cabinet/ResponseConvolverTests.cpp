@@ -1,4 +1,4 @@
-#include "rig/blocks/cabinet/engine/CabBlock.h"
+#include "rig/blocks/cabinet/engine/ResponseConvolver.h"
 
 #include "tests/support/AllocationCounter.h"
 
@@ -34,7 +34,7 @@ juce::AudioBuffer<float> cabNoise (int length)
 }
 } // namespace
 
-TEST (CabBlockConvertRate, OutputLengthFollowsTheRateRatio)
+TEST (ResponseConvolverConvertRate, OutputLengthFollowsTheRateRatio)
 {
     struct Case
     {
@@ -54,22 +54,22 @@ TEST (CabBlockConvertRate, OutputLengthFollowsTheRateRatio)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (rig::CabBlock::convertRate (cabNoise (c.length), c.sourceRate, c.hostRate).getNumSamples(),
+        EXPECT_EQ (rig::ResponseConvolver::convertRate (cabNoise (c.length), c.sourceRate, c.hostRate).getNumSamples(),
                    c.expectedLength);
     }
 }
 
-TEST (CabBlockConvertRate, UnconvertedResponseIsAnExactCopy)
+TEST (ResponseConvolverConvertRate, UnconvertedResponseIsAnExactCopy)
 {
     const auto source = cabNoise (257);
-    const auto copy = rig::CabBlock::convertRate (source, 48000, 48000);
+    const auto copy = rig::ResponseConvolver::convertRate (source, 48000, 48000);
     ASSERT_EQ (copy.getNumChannels(), 2);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < source.getNumSamples(); ++i)
             ASSERT_EQ (copy.getSample (ch, i), source.getSample (ch, i));
 }
 
-TEST (CabBlockConvertRate, KeepsThePassbandAndRemovesWhatCannotExistAtTheNewRate)
+TEST (ResponseConvolverConvertRate, KeepsThePassbandAndRemovesWhatCannotExistAtTheNewRate)
 {
     struct Case
     {
@@ -88,8 +88,8 @@ TEST (CabBlockConvertRate, KeepsThePassbandAndRemovesWhatCannotExistAtTheNewRate
     {
         SCOPED_TRACE (c.name);
         const int length = (int) c.sourceRate / 10;
-        const auto converted = rig::CabBlock::convertRate (sine (c.frequency, c.sourceRate, length), c.sourceRate,
-                                                           c.hostRate);
+        const auto converted = rig::ResponseConvolver::convertRate (sine (c.frequency, c.sourceRate, length),
+                                                                    c.sourceRate, c.hostRate);
         // Away from the ends, where the filter sees the whole sine: compare with the ideal sine at the new rate.
         const int margin = converted.getNumSamples() / 4;
         double worstError = 0.0;
@@ -103,9 +103,9 @@ TEST (CabBlockConvertRate, KeepsThePassbandAndRemovesWhatCannotExistAtTheNewRate
     }
 }
 
-TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
+TEST (ResponseConvolverInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
 {
-    rig::CabBlock cab;
+    rig::ResponseConvolver cab;
     EXPECT_FALSE (cab.installForRate (48000)) << "nothing loaded";
 
     cab.prepare (48000, 256);
@@ -126,7 +126,7 @@ TEST (CabBlockInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponseArrives)
     EXPECT_TRUE (cab.installForRate (96000));
 }
 
-TEST (CabBlockResponseToPlay, DropsSilentEndsAndScalesTheLouderChannel)
+TEST (ResponseConvolverResponseToPlay, DropsSilentEndsAndScalesTheLouderChannel)
 {
     struct Case
     {
@@ -154,7 +154,7 @@ TEST (CabBlockResponseToPlay, DropsSilentEndsAndScalesTheLouderChannel)
                 energy += (double) v * v;
             loudest = std::max (loudest, energy);
         }
-        const auto played = rig::CabBlock::responseToPlay (response, 48000, 48000);
+        const auto played = rig::ResponseConvolver::responseToPlay (response, 48000, 48000);
         ASSERT_EQ (played.getNumSamples(), (int) c.expected[0].size());
         for (size_t ch = 0; ch < c.expected.size(); ++ch)
             for (size_t i = 0; i < c.expected[ch].size(); ++i)
@@ -163,14 +163,14 @@ TEST (CabBlockResponseToPlay, DropsSilentEndsAndScalesTheLouderChannel)
 
     juce::AudioBuffer<float> silent (2, 100);
     silent.clear();
-    const auto played = rig::CabBlock::responseToPlay (silent, 48000, 96000);
+    const auto played = rig::ResponseConvolver::responseToPlay (silent, 48000, 96000);
     EXPECT_EQ (played.getNumSamples(), 1);
     EXPECT_EQ (played.getMagnitude (0, 1), 0.0f) << "a silent response plays silence";
 }
 
 // A response converted for another host rate has as many more samples as the rate is higher, so normalising it
 // by its own energy made it 3 dB louder at 96 kHz than at 48 kHz: its gains must be those of the file at its rate.
-TEST (CabBlockResponseToPlay, GainsAreTheFilesAtEveryHostRate)
+TEST (ResponseConvolverResponseToPlay, GainsAreTheFilesAtEveryHostRate)
 {
     // A cabinet-like response at 48 kHz after a little silence, as recorded: a decaying resonance at 2 kHz over
     // a short body.
@@ -193,10 +193,10 @@ TEST (CabBlockResponseToPlay, GainsAreTheFilesAtEveryHostRate)
             sum += (double) played.getSample (channel, i) * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
         return 20.0 * std::log10 (std::abs (sum));
     };
-    const auto atFileRate = rig::CabBlock::responseToPlay (response, fileRate, fileRate);
+    const auto atFileRate = rig::ResponseConvolver::responseToPlay (response, fileRate, fileRate);
     for (const double hostRate : { 44100.0, 96000.0, 192000.0 })
     {
-        const auto played = rig::CabBlock::responseToPlay (response, fileRate, hostRate);
+        const auto played = rig::ResponseConvolver::responseToPlay (response, fileRate, hostRate);
         for (const double hz : { 100.0, 1000.0, 2000.0, 8000.0 })
             for (int ch = 0; ch < 2; ++ch)
             {
@@ -233,7 +233,8 @@ const auto thirdCabinet = taps ({ { 0, -0.3f }, { 7, 0.4f } });
 
 // Feeds the samples from `from` to `to` of `signal` through `cab` in place, in calls whose sizes cycle
 // through `splits`.
-void play (rig::CabBlock& cab, juce::AudioBuffer<float>& signal, int from, int to, const std::vector<int>& splits)
+void play (rig::ResponseConvolver& cab, juce::AudioBuffer<float>& signal, int from, int to,
+           const std::vector<int>& splits)
 {
     juce::AudioBuffer<float> call (2, *std::max_element (splits.begin(), splits.end()));
     for (size_t k = 0; from < to; ++k)
@@ -259,7 +260,7 @@ juce::AudioBuffer<float> steadySignal()
 juce::AudioBuffer<float> switched (const juce::AudioBuffer<float>& first, const juce::AudioBuffer<float>& second,
                                    const std::vector<int>& splits)
 {
-    rig::CabBlock cab;
+    rig::ResponseConvolver cab;
     cab.replaceSource (juce::AudioBuffer<float> (first), switchRate);
     cab.prepare (switchRate, steadyCall);
     auto signal = steadySignal();
@@ -272,7 +273,7 @@ juce::AudioBuffer<float> switched (const juce::AudioBuffer<float>& first, const 
 // The steady signal from `from` on through a cabinet that never played anything else (silence before).
 juce::AudioBuffer<float> alone (const juce::AudioBuffer<float>& response, int from)
 {
-    rig::CabBlock cab;
+    rig::ResponseConvolver cab;
     cab.replaceSource (juce::AudioBuffer<float> (response), switchRate);
     cab.prepare (switchRate, steadyCall);
     auto signal = steadySignal();
@@ -311,9 +312,9 @@ float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
 }
 } // namespace
 
-TEST (CabBlockSwitch, FadesWithoutAClickWhereAnAbruptSwitchClicks)
+TEST (ResponseConvolverSwitch, FadesWithoutAClickWhereAnAbruptSwitchClicks)
 {
-    rig::CabBlock probe;
+    rig::ResponseConvolver probe;
     probe.prepare (switchRate, steadyCall);
     const int fadeEnd = switchAt + probe.fadeLength();
     ASSERT_EQ (probe.fadeLength(), 2400);
@@ -328,9 +329,9 @@ TEST (CabBlockSwitch, FadesWithoutAClickWhereAnAbruptSwitchClicks)
     EXPECT_GT (cut, 10.0f * steady) << "the measure must see the click of a switch without a fade";
 }
 
-TEST (CabBlockSwitch, AnySplitGivesTheSameFadeAndThenTheNewResponseAlone)
+TEST (ResponseConvolverSwitch, AnySplitGivesTheSameFadeAndThenTheNewResponseAlone)
 {
-    rig::CabBlock probe;
+    rig::ResponseConvolver probe;
     probe.prepare (switchRate, steadyCall);
     const int fadeEnd = switchAt + probe.fadeLength();
     const auto reference = switched (firstCabinet, secondCabinet, { steadyCall });
@@ -360,12 +361,12 @@ TEST (CabBlockSwitch, AnySplitGivesTheSameFadeAndThenTheNewResponseAlone)
     }
 }
 
-TEST (CabBlockSwitch, StartsAtOnceWhenNothingWasPlayingAndQueuesBehindAFade)
+TEST (ResponseConvolverSwitch, StartsAtOnceWhenNothingWasPlayingAndQueuesBehindAFade)
 {
     const int fade = 2400;
     {
         SCOPED_TRACE ("a response installed by prepare plays from its first sample");
-        rig::CabBlock cab;
+        rig::ResponseConvolver cab;
         cab.prepare (switchRate, steadyCall);
         cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
         cab.prepare (44100, steadyCall);
@@ -376,7 +377,7 @@ TEST (CabBlockSwitch, StartsAtOnceWhenNothingWasPlayingAndQueuesBehindAFade)
     }
     {
         SCOPED_TRACE ("the first response while playing has nothing to fade from");
-        rig::CabBlock cab;
+        rig::ResponseConvolver cab;
         cab.prepare (switchRate, steadyCall);
         auto signal = steadySignal();
         play (cab, signal, 0, switchAt, { steadyCall });
@@ -386,7 +387,7 @@ TEST (CabBlockSwitch, StartsAtOnceWhenNothingWasPlayingAndQueuesBehindAFade)
     }
     {
         SCOPED_TRACE ("a response arriving during a fade waits for its end");
-        rig::CabBlock cab;
+        rig::ResponseConvolver cab;
         cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
         cab.prepare (switchRate, steadyCall);
         auto signal = steadySignal();
@@ -405,9 +406,9 @@ TEST (CabBlockSwitch, StartsAtOnceWhenNothingWasPlayingAndQueuesBehindAFade)
     }
 }
 
-TEST (CabBlockSwitch, SwitchesAndFadesAllocateNothing)
+TEST (ResponseConvolverSwitch, SwitchesAndFadesAllocateNothing)
 {
-    rig::CabBlock cab;
+    rig::ResponseConvolver cab;
     cab.replaceSource (juce::AudioBuffer<float> (firstCabinet), switchRate);
     cab.prepare (switchRate, steadyCall);
     auto signal = steadySignal();

@@ -1,4 +1,4 @@
-#include "rig/blocks/cabinet/engine/CabBlock.h"
+#include "rig/blocks/cabinet/engine/ResponseConvolver.h"
 
 #include "nam/linear.h"
 #include "rig/bounded/ResponseFile.h"
@@ -76,8 +76,8 @@ namespace
     }
 } // namespace
 
-juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
-                                                double hostRate, bool (*shouldStop)())
+juce::AudioBuffer<float> ResponseConvolver::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
+                                                         double hostRate, bool (*shouldStop)())
 {
     if (! converts (sourceRate, hostRate) || input.getNumChannels() == 0)
         return input;
@@ -139,8 +139,9 @@ juce::AudioBuffer<float> CabBlock::convertRate (const juce::AudioBuffer<float>& 
     return output;
 }
 
-juce::AudioBuffer<float> CabBlock::responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                   double hostRate, bool (*shouldStop)())
+juce::AudioBuffer<float> ResponseConvolver::responseToPlay (const juce::AudioBuffer<float>& source,
+                                                            double sourceRate, double hostRate,
+                                                            bool (*shouldStop)())
 {
     // The louder channel's energy is taken from the file's own samples: a conversion keeps the waveform, so it
     // scales the energy with the response's length, and a response normalised after it would play 3 dB louder
@@ -191,7 +192,7 @@ juce::AudioBuffer<float> CabBlock::responseToPlay (const juce::AudioBuffer<float
     return trimmed;
 }
 
-void CabBlock::prepare (double sampleRate, int maxBlockSize)
+void ResponseConvolver::prepare (double sampleRate, int maxBlockSize)
 {
     // Not under the response lock: a loader thread holds it for as long as a conversion takes.
     hostRate.store (sampleRate);
@@ -218,14 +219,15 @@ void CabBlock::prepare (double sampleRate, int maxBlockSize)
     fadePosition = fadeLength();
 }
 
-void CabBlock::reset()
+void ResponseConvolver::reset()
 {
     if (convolution != nullptr)
         convolution->reset();
     fadePosition = fadeLength();
 }
 
-bool CabBlock::replaceSource (juce::AudioBuffer<float>&& response, double responseRate, bool (*shouldStop)())
+bool ResponseConvolver::replaceSource (juce::AudioBuffer<float>&& response, double responseRate, bool (*shouldStop)(),
+                                       const std::function<void()>& alongside)
 {
     const juce::ScopedLock sl (lock);
     const double rate = hostRate.load();
@@ -235,10 +237,12 @@ bool CabBlock::replaceSource (juce::AudioBuffer<float>&& response, double respon
     source = std::move (response);
     sourceRate = responseRate;
     handOver (makeConvolution (played), rate);
+    if (alongside)
+        alongside();
     return true;
 }
 
-bool CabBlock::installForRate (double rate, bool (*shouldStop)())
+bool ResponseConvolver::installForRate (double rate, bool (*shouldStop)())
 {
     const juce::ScopedLock sl (lock);
     if (source.getNumSamples() == 0 || sameRate (installedRate, rate))
@@ -251,7 +255,7 @@ bool CabBlock::installForRate (double rate, bool (*shouldStop)())
     return true;
 }
 
-void CabBlock::handOver (std::unique_ptr<nam::PartitionedConvolution> response, double rate)
+void ResponseConvolver::handOver (std::unique_ptr<nam::PartitionedConvolution> response, double rate)
 {
     installedRate = rate;
     // Swapped under the lock so hand-overs keep the order of the loads; the displaced convolutions are freed
@@ -265,7 +269,7 @@ void CabBlock::handOver (std::unique_ptr<nam::PartitionedConvolution> response, 
     }
 }
 
-void CabBlock::takeHandOver() noexcept
+void ResponseConvolver::takeHandOver() noexcept
 {
     // Pointer swaps only: nothing is allocated or freed here. The slot for finished convolutions is empty
     // whenever one waits in the hand-over, as the install that put it there emptied the slot; the check
@@ -278,7 +282,7 @@ void CabBlock::takeHandOver() noexcept
     fadePosition = fadingOut != nullptr ? 0 : fadeLength();
 }
 
-void CabBlock::crossfade (float* const* channels, int numSamples) noexcept
+void ResponseConvolver::crossfade (float* const* channels, int numSamples) noexcept
 {
     const int chunk = (int) fadeScratch[0].size();
     for (int offset = 0; offset < numSamples; offset += chunk)
@@ -299,7 +303,7 @@ void CabBlock::crossfade (float* const* channels, int numSamples) noexcept
     }
 }
 
-void CabBlock::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void ResponseConvolver::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     if (! prepared)
         return;
