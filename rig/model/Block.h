@@ -215,10 +215,6 @@ public:
     /** The block's type: its parameters, name and category. */
     const BlockType& type() const noexcept { return blockType; }
 
-protected:
-    /** Guards a block type's own state that goes with its file. */
-    mutable juce::SpinLock fileLock;
-
 private:
     int blockUid = 0;
     const BlockType& blockType;

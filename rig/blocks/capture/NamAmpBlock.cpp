@@ -193,13 +193,13 @@ Report NamAmpBlock::fileProblem() const
 
 Report NamAmpBlock::preparationError() const
 {
-    const juce::SpinLock::ScopedLockType lock (fileLock);
+    const juce::SpinLock::ScopedLockType lock (preparationLock);
     return preparationFailure;
 }
 
 void NamAmpBlock::setPreparationError (const Report& report)
 {
-    const juce::SpinLock::ScopedLockType lock (fileLock);
+    const juce::SpinLock::ScopedLockType lock (preparationLock);
     preparationFailure = report;
 }
 

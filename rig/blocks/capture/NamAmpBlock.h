@@ -60,7 +60,8 @@ private:
 
     CaptureEngineHolder holder;
     juce::AudioBuffer<float> mono;
-    /** Guarded by the block's file lock, like the loaded file it explains. */
+    // Written by preparations and loads on the load threads and by a clear on the message thread, which reads it.
+    mutable juce::SpinLock preparationLock;
     Report preparationFailure;
     std::atomic<int> probedKind { (int) NamKind::unclassified };
     /** Whether the last prepare left the capture for `finishPreparation` to build. */
