@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rig/model/InputGate.h"
+#include "rig/dsp/InputGate.h"
 #include "rig/model/LiveSetting.h"
-#include "rig/model/OutputStage.h"
+#include "rig/dsp/OutputStage.h"
 
 namespace rig
 {

@@ -2,8 +2,8 @@
 
 #include "rig/dsp/HandoverGain.h"
 #include "rig/model/Block.h"
-#include "rig/model/InputGate.h"
-#include "rig/model/OutputStage.h"
+#include "rig/dsp/InputGate.h"
+#include "rig/dsp/OutputStage.h"
 #include "rig/model/RigShape.h"
 #include "rig/model/SnapshotHandover.h"
 

@@ -1,4 +1,4 @@
-#include "rig/model/InputGate.h"
+#include "rig/dsp/InputGate.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,4 +1,4 @@
-#include "rig/model/OutputStage.h"
+#include "rig/dsp/OutputStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

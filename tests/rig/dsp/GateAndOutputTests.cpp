@@ -1,5 +1,5 @@
-#include "rig/model/InputGate.h"
-#include "rig/model/OutputStage.h"
+#include "rig/dsp/InputGate.h"
+#include "rig/dsp/OutputStage.h"
 
 #include <gtest/gtest.h>
 
