@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 core=${1:-0}
 loops=${2:-3}
-tests=$root/build/release/tests/rig/model/tarvolen_rig_model_tests
-[ -x "$tests" ] || { echo "build first: bash scripts/build.sh release tarvolen_rig_model_tests" >&2; exit 2; }
+tests=$root/build/release/tests/rig/decoding/tarvolen_rig_decoding_tests
+[ -x "$tests" ] || { echo "build first: bash scripts/build.sh release tarvolen_rig_decoding_tests" >&2; exit 2; }
 TARVOLEN_BUSY_DECODE_FILES=16 TARVOLEN_BUSY_DECODE_TENTHS=100 TARVOLEN_BUSY_DECODE_LOOPS=$loops \
   taskset -c "$core" "$tests" --gtest_filter='DecoderWall.GenuineFilesLoadOnOneBusyCore'

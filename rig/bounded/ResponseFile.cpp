@@ -2,8 +2,8 @@
 
 #include "rig/bounded/AudioChunks.h"
 #include "rig/bounded/CompressedHeader.h"
-#include "rig/bounded/DecoderWall.h"
 #include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/DecoderWall.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,6 +19,9 @@ namespace rig::bounded
 {
 namespace
 {
+using decoding::DecoderWall;
+namespace childDecode = decoding::childDecode;
+
 /** Frames decoded between two questions whether to stop: at most 64 KB of a file, a millisecond's work. */
 constexpr int framesPerPiece = 4096;
 /** The widest frame a response has: two 64-bit floats. */

@@ -1,6 +1,6 @@
 #include "rig/model/ResponseReport.h"
 
-#include "rig/bounded/DecoderWall.h"
+#include "rig/decoding/DecoderWall.h"
 #include "rig/model/LoadTexts.h"
 
 namespace rig
@@ -24,7 +24,7 @@ Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File
         case bounded::ResponseRefusal::decoderFailed: return Report::of (loadTexts::impulseDecoderFailed, file.getFileName());
         case bounded::ResponseRefusal::decoderMissing:
             return Report::filled (loadTexts::impulseDecoderMissing,
-                                   { Report::asItIs (bounded::DecoderWall::program().getFullPathName()) });
+                                   { Report::asItIs (decoding::DecoderWall::program().getFullPathName()) });
         case bounded::ResponseRefusal::notAFile: return Report::of (loadTexts::notARegularFile, file.getFullPathName());
         case bounded::ResponseRefusal::unreadable:
         case bounded::ResponseRefusal::stopped: break;

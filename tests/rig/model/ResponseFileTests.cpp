@@ -1,6 +1,6 @@
 #include "rig/bounded/ResponseFile.h"
 
-#include "rig/bounded/ChildDecode.h"
+#include "rig/decoding/ChildDecode.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "rig/bounded/RegularFileStream.h"
@@ -540,7 +540,7 @@ TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
         const auto ended = ReadClock::now();
         EXPECT_EQ (response.refusal, c.expected);
         // Refused for what the file is, never by the wall's wait (the decoding process's own limits are tested alone).
-        EXPECT_LT (ended - started, std::chrono::duration<double> (rig::bounded::childDecode::Limits::wallSeconds));
+        EXPECT_LT (ended - started, std::chrono::duration<double> (rig::decoding::childDecode::Limits::wallSeconds));
         EXPECT_LE (resident.kilobytes(), programKilobytes);
         if (c.expected == ResponseRefusal::stopped)
         {

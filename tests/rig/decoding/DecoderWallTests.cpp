@@ -1,9 +1,9 @@
 // The decoding process's own limits, each alone, and what the wall around it does: the kill when a load is left,
 // a genuine file on a busy core, and a decoder that cannot start.
-#include "rig/bounded/ChildDecode.h"
-#include "rig/bounded/DecoderWall.h"
-#include "rig/bounded/ResponseFile.h"
+#include "rig/decoding/ChildDecode.h"
+#include "rig/decoding/DecoderWall.h"
 
+#include "rig/bounded/ResponseFile.h"
 #include "rig/model/ResponseReport.h"
 #include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/Deadline.h"
@@ -33,7 +33,7 @@ namespace
 using namespace testing_support::compressedBytes;
 using Clock = std::chrono::steady_clock;
 using rig::bounded::ResponseRefusal;
-namespace childDecode = rig::bounded::childDecode;
+namespace childDecode = rig::decoding::childDecode;
 
 /** A process's processor time so far, in seconds, from /proc; negative once it is gone. */
 double processorSeconds (pid_t pid)

@@ -1,7 +1,8 @@
 // The decoding process: decodes one FLAC or Ogg Vorbis file, open on its standard input, into raw samples on its
 // standard output, under limits of memory and time, so that whatever the decoders do with a hostile file ends
-// this process alone. Started by the program only (rig/bounded/DecoderWall), never by the player.
-#include "rig/bounded/ChildDecode.h"
+// this process alone. Started by the program only (rig/decoding/DecoderWall), never by the player.
+#include "rig/decoding/ChildDecode.h"
+#include "rig/decoding/decoder/FileDecode.h"
 
 #include <unistd.h>
 
@@ -16,7 +17,7 @@ extern "C" const char* __asan_default_options()
 
 int main (int argc, char** argv)
 {
-    using namespace rig::bounded::childDecode;
+    using namespace rig::decoding::childDecode;
     const auto request = Request::parse (argc - 1, argv + 1);
     if (! request)
         return unreadable;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "rig/bounded/ChildDecode.h"
+#include "rig/decoding/ChildDecode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace rig::bounded
+namespace rig::decoding
 {
 /**
     Decodes a FLAC or Ogg Vorbis file in a process of its own, the decoding process installed beside the program
@@ -39,4 +39,4 @@ public:
         was built in (tests, benchmarks), the one built there; where it was looked for when neither is. */
     static const juce::File& program();
 };
-} // namespace rig::bounded
+} // namespace rig::decoding

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace rig::bounded::childDecode
+namespace rig::decoding::childDecode
 {
 /** What the program asks the decoding process to decode, all of it found by the program's own header walk first:
     the decoder must find the same, or it reads another file than the one checked. */
@@ -59,13 +59,6 @@ struct Limits
     when the program is already gone. */
 bool limitThisProcess (juce::int64 parent);
 
-/**
-    Decodes the file open on `input` as the request says and writes its samples to `output`: pieces of
-    `framesPerPiece` frames (fewer in the last), each piece a channel after the other, each channel's samples as
-    native 32-bit floats. Returns the exit status. The decoders are JUCE's readers over the system's libFLAC and
-    libvorbis, which nothing of the program's own checks reaches inside: this runs in a process of its own.
-*/
-int decode (const Request& request, int input, int output);
-
+/** The frames of one piece of the samples the decoding process writes, a channel after the other. */
 constexpr int framesPerPiece = 4096;
-} // namespace rig::bounded::childDecode
+} // namespace rig::decoding::childDecode

@@ -1,4 +1,4 @@
-#include "rig/bounded/DecoderWall.h"
+#include "rig/decoding/DecoderWall.h"
 
 #include <array>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace rig::bounded
+namespace rig::decoding
 {
 namespace
 {
@@ -230,4 +230,4 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
         samples.copyFrom (1, 0, samples, 0, 0, (int) request.frames);
     return child.finish (deadline, shouldStop);
 }
-} // namespace rig::bounded
+} // namespace rig::decoding
