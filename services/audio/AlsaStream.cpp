@@ -59,6 +59,9 @@ constexpr int mostDescriptors = 16;
 constexpr snd_pcm_uframes_t leastServerBuffer = 4096;
 // Below the sound server's own threads, above everything a desktop runs unprivileged.
 constexpr int realtimePriority = 70;
+// Looks in a row, one a cycle, that must see the route hold a whole graph cycle more than its due before a cycle's
+// output is dropped: one look can fall between the graph's playback and capture of the same cycle, a cycle off.
+constexpr int looksBeforeADrop = 3;
 
 float readSample (const unsigned char* at, SampleKind kind) noexcept
 {
@@ -335,6 +338,7 @@ struct AlsaStream::State
     std::atomic<int> graphCycle { 0 }, captureDelay { -1 }, playbackDelay { -1 };
     GraphCycle cycleSeen;                    // the stream's thread only
     bool captureBehind = false;              // the stream's thread only: the playback ran dry, the capture did not
+    int excessLooks = 0;                     // the stream's thread only: looks in a row that saw the route hold too much
     std::uint32_t probeNoise = 1;            // the stream's thread only
     // Written by the thread before `failed`; the text is made by whoever reads it, so the thread allocates nothing.
     const char* failurePrefix = "";
@@ -457,6 +461,31 @@ struct AlsaStream::State
             graphCycle.store (cycle);
     }
 
+    /** Whether this cycle's output goes unplayed, on a server's route with both sides: the route holds a whole graph
+        cycle more than its due, its margin and the cycle under way, looks in a row. A hole the sound server's ALSA
+        layer plays without an underrun (the playback ran dry, and the graph went on with silence) leaves the
+        capture's cycles of the meantime to be played after it, late by as many for good; so does a playback that
+        starts cycles after the capture. Dropped one at a time, as many as it takes, they bring the route's latency
+        back to its due. */
+    bool holdsTooMuch() noexcept
+    {
+        const auto room = snd_pcm_avail_update (playback.pcm);
+        const auto gathered = snd_pcm_avail_update (capture.pcm);
+        if (room < 0 || gathered < 0)
+        {
+            excessLooks = 0;
+            return false;
+        }
+        const auto inFlight = (snd_pcm_sframes_t) playback.bufferFrames - room + gathered;
+        const auto due = (snd_pcm_sframes_t) (playback.margin + frames);
+        excessLooks = inFlight - due >= std::max (frames, graphCycle.load()) ? excessLooks + 1 : 0;
+        if (excessLooks < looksBeforeADrop)
+            return false;
+        // The next drop waits for a look that did not come right after this one's.
+        excessLooks = 1;
+        return true;
+    }
+
     /** Leaves only the capture's newest cycle to read. */
     void skipCaptureBacklog() noexcept
     {
@@ -504,6 +533,7 @@ struct AlsaStream::State
         const sched_param priority { realtimePriority };
         pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
         const bool serverCapture = hasCapture && capture.serverRoute;
+        const bool serverDuplex = serverCapture && hasPlayback && playback.serverRoute;
         // What the capture gathered before the first cycle would be queued behind the margin for good, as after an
         // underrun: the first cycle reads the newest only.
         captureBehind = hasPlayback;
@@ -511,10 +541,13 @@ struct AlsaStream::State
             snd_pcm_start (capture.pcm);
         while (! stopping.load())
         {
+            bool dropOutput = false;
             if (hasCapture)
             {
                 if (std::exchange (captureBehind, false))
                     skipCaptureBacklog();
+                else if (serverDuplex)
+                    dropOutput = holdsTooMuch();
                 if (serverCapture)
                     lookAtCapture();
                 if (! transfer (capture))
@@ -532,7 +565,7 @@ struct AlsaStream::State
                         juce::FloatVectorOperations::clear (out, frames);
             }
             ++cycles;
-            if (hasPlayback)
+            if (hasPlayback && ! dropOutput)
             {
                 playback.fromSamples (frames);
                 if (! transfer (playback))

@@ -239,7 +239,9 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
 
 // A click played into the fake interface's input, heard as it goes in and where the interface's sink takes the
 // program's output: the delay between the two is the route's latency, which the setup screen shows within 2 ms,
-// whatever the graph's quantum, which the device follows.
+// whatever the graph's quantum, which the device follows. Cycles the program was late for by more than its margin,
+// as a loaded machine makes it, leave holes but not a latency grown by them: it stays within three of the graph's
+// cycles and the few milliseconds of margin a short cycle keeps.
 TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAndOutputAtEachQuantum)
 {
     ASSERT_TRUE (setQuantum (256));
@@ -256,14 +258,24 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
         // whose source another client listens to at a 64 quantum.
         GraphListener listener (juce::StringArray { "Fake Interface feed:monitor_FL", cardSink + ":monitor_FL" }, "Fake Interface feed:playback_FL");
         ASSERT_TRUE (listener.isListening());
+        const double cycleMs = 1000.0 * quantum / 48000.0;
+        for (int late = 0; late < 3; ++late)
+        {
+            rig.lateByUs.store ((int) (4000 * cycleMs));
+            pumpUntil ([&] { return rig.lateByUs.load() == 0; }, 2000);
+            pumpFor (200);
+        }
         pumpFor (500);
         listener.restartClicks();
         // Each click against the latency shown as it was heard: a late cycle on a loaded machine can move both.
-        int agreeing = 0, heard = 0;
+        int agreeing = 0, withinDue = 0, heard = 0;
         juce::String pairs;
+        const double dueMs = 3 * cycleMs + 4.0;
         // Three that agree are looked for among up to twelve clicks: a loaded machine's late cycles move the latency
-        // for a moment, while a latency shown wrongly agrees with none.
-        for (auto end = juce::Time::getMillisecondCounter() + 15000; heard < 12 && agreeing < 3 && juce::Time::getMillisecondCounter() < end;)
+        // for a moment, while a latency shown wrongly agrees with none, and one grown for good is never back within
+        // its due.
+        for (auto end = juce::Time::getMillisecondCounter() + 15000;
+             heard < 12 && (agreeing < 3 || withinDue < 3) && juce::Time::getMillisecondCounter() < end;)
         {
             pumpFor (20);
             const auto delays = listener.clickDelays (0, 1);
@@ -272,11 +284,13 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
             heard = (int) delays.size();
             const double measuredMs = delays.back() / 48.0, shownMs = session->getLatencyMs();
             agreeing += std::abs (shownMs - measuredMs) <= 2.0 ? 1 : 0;
+            withinDue += measuredMs <= dueMs ? 1 : 0;
             pairs << juce::String (measuredMs, 2) << " ms measured, " << juce::String (shownMs, 2) << " ms shown; ";
         }
         std::cout << "quantum " << quantum << ": " << pairs << std::endl;
         ASSERT_GE (heard, 3) << "no clicks heard";
         EXPECT_GE (agreeing, 3) << pairs;
+        EXPECT_GE (withinDue, 3) << "the latency grew past " << dueMs << " ms after cycles the program was late for: " << pairs;
     }
 }
 
