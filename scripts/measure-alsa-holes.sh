@@ -76,13 +76,15 @@ left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
 top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
 xdotool mousemove $((left + 1215)) $((top + 826)) click 1 # Play
 
-# aplay plays the tone while the measure runs (again should a restart of the server end it).
-( while :; do
-    while :; do cat "$work/tone.raw"; done | aplay -q -D default -t raw -f S16_LE -r 48000 -c 2 2>>"$work/aplay.log"
+# aplay plays the tone while the measure runs (again should a restart of the server end it), in a process group of
+# its own that ends whole with the script: an aplay whose server went away ignores SIGTERM, and outlived the script.
+setsid bash -c 'while :; do
+    while :; do cat "$1"; done | aplay -q -D default -t raw -f S16_LE -r 48000 -c 2 2>>"$2"
     sleep 0.2
-  done ) &
+  done' player "$work/tone.raw" "$work/aplay.log" &
 player=$!
-pids+=($player)
+disown $player
+trap 'status=$?; kill -KILL -- -$player 2>/dev/null; end_scratch $status' EXIT
 
 port_of() { { pw-jack jack_lsp 2>/dev/null || true; } | grep -m1 -E "^PipeWire ALSA \[$1\].*Playback:output_FL$" || true; }
 measure() {
