@@ -44,8 +44,6 @@ public:
     double readTempo (juce::AudioPlayHead* playHead, bool standalone) noexcept;
 
 private:
-    friend struct TempoProbe;
-
     const SampleClock& clock;
     std::vector<double> tapTimes;
     std::atomic<std::int64_t> tapSample { 0 };

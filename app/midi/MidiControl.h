@@ -70,8 +70,6 @@ public:
     const std::optional<ReceivedMidi>& lastReceived() const { return lastMidi; }
 
 private:
-    friend struct MidiControlProbe;
-
     double tapTimeOfMessage (double messageSeconds) const;
     void dispatchMidiHit (const services::MidiMap::Hit& hit, double timeSeconds);
     void completeMidiLearn (const juce::MidiMessage& message);

@@ -36,8 +36,6 @@ public:
     void takeQueuedMidi (Handle&& handle);
 
 private:
-    friend struct MidiQueueProbe;
-
     juce::AbstractFifo midiFifo { midiQueueSize };
     std::array<QueuedMidi, midiQueueSize> midiQueue {};
 };

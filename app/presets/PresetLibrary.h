@@ -116,8 +116,6 @@ public:
     void rereadPresetList() { folder.reread(); }
 
 private:
-    friend struct PresetLibraryProbe;
-
     /** A preset read but not yet applied: its block files are being looked for, or loading (`preload`). */
     struct PendingPreset
     {

@@ -29,8 +29,6 @@ public:
     void cancel();
 
 private:
-    friend struct MissingFileSearchProbe;
-
     void run();
     void handleAsyncUpdate() override;
 

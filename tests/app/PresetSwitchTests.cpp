@@ -4,7 +4,6 @@
 #include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 #include "services/files/SafeFiles.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"
 
@@ -404,7 +403,7 @@ struct PresetSwitch : testing_support::UserFolderTest
     float steadyPeak (int index)
     {
         EXPECT_TRUE (p.parts().presets.loadPreset (files[index]).isEmpty());
-        EXPECT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
+        EXPECT_TRUE (testcat::pumpUntil ([this] { return p.parts().presets.waitingPresetName().isEmpty(); }, waitMs));
         const int from = player.pumpBuffers (settleBuffers);
         const int to = player.pumpBuffers (measureBuffers);
         steadyStep[index] = player.largestStep (from, to);
@@ -424,7 +423,7 @@ struct PresetSwitch : testing_support::UserFolderTest
     /** Whether the rig plays `name` with every file in. */
     bool playsWithItsFiles (const char* name)
     {
-        if (p.parts().rig.getName() != name || tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting())
+        if (p.parts().rig.getName() != name || p.parts().presets.waitingPresetName().isNotEmpty())
             return false;
         for (const auto* block : p.parts().rig.allBlocks())
             if (block->getLoadedFile() == juce::File())
@@ -516,7 +515,7 @@ TEST_F (PresetSwitch, EveryWayOfAskingKeepsTheOldPresetUntilTheNewOnePlaysWithNo
             for (const int index : asks)
                 askWhileTheDiskIsHeld ([&] { c.ask (*this, index); });
             const int released = player.pumpBuffers (heldBuffers);
-            EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the preset took over before its files were in";
+            EXPECT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty()) << "the preset took over before its files were in";
             disk->holdUntilReleased = false;
             EXPECT_LE (player.largestStrayDb (asked, released, steady[1 - last]), 1.0f) << "the old preset while the new one loads";
 
@@ -586,7 +585,7 @@ TEST_F (PresetSwitch, FilesThatTakeSecondsKeepTheOldPresetPlayingUntilTheLastOfT
             if (release.seconds > 0.0)
             {
                 player.pumpBuffers (asked + buffersOf (release.seconds) - player.played());
-                EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the preset took over before " << release.file << " was in";
+                EXPECT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty()) << "the preset took over before " << release.file << " was in";
                 EXPECT_EQ (p.parts().rig.getName(), "A");
                 EXPECT_EQ (p.parts().presets.waitingPresetName(), "B") << "what the header shows as loading";
                 const auto text = p.parts().status.text();
@@ -640,9 +639,9 @@ TEST_F (PresetSwitch, AFileThatFailsLateIsToldAndThePresetThenTakesOver)
     const int asked = player.played();
     askWhileTheDiskIsHeld ([&] { p.parts().presets.loadPreset (fileC); });
     player.pumpBuffers (heldBuffers);
-    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
+    ASSERT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty());
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return p.parts().presets.waitingPresetName().isEmpty(); }, waitMs));
     const int lastLetThrough = player.firstStartedAfter (disk->lastLetThroughMs.load());
 
     EXPECT_EQ (p.parts().rig.getName(), "C");
@@ -676,11 +675,11 @@ TEST_F (PresetSwitch, AFileThatCannotStartLoadingLeavesThePresetWaitingForItsOth
     bool caughtUp = false;
     juce::MessageManager::callAsync ([&caughtUp] { caughtUp = true; });
     ASSERT_TRUE (testcat::pumpUntil ([&] { return caughtUp && disk->asked.load() > before; }, waitMs));
-    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the response is still loading";
+    EXPECT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty()) << "the response is still loading";
     EXPECT_EQ (p.parts().rig.getName(), "A");
 
     disk->holdUntilReleased = false;
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, waitMs));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return p.parts().presets.waitingPresetName().isEmpty(); }, waitMs));
     EXPECT_EQ (p.parts().rig.getName(), "B");
     EXPECT_TRUE (p.parts().status.text().contains (rig::loadTexts::threadNotStarted)) << p.parts().status.text();
     const auto* response = p.parts().rig.blockAt ({ 0, 0, 1 });
@@ -703,14 +702,14 @@ TEST_F (PresetSwitch, SavingWhileAPresetWaitsWritesNoPresetIntoTheOtherOnesFile)
     const auto textA = files[0].loadFileAsString();
 
     ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
-    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
+    ASSERT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty());
     EXPECT_EQ (p.parts().presets.savePreset (files[0]).portuguese(), "Nada salvo: o preset esta mudando.");
-    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the change goes on";
+    EXPECT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty()) << "the change goes on";
     EXPECT_EQ (p.parts().rig.getName(), "A");
     EXPECT_EQ (files[0].loadFileAsString(), textA);
 
     ASSERT_TRUE (p.parts().presets.savePreset (files[1]).isEmpty());
-    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the save waits for the preset";
+    EXPECT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty()) << "the save waits for the preset";
     disk->holdUntilReleased = false;
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("B"); }, waitMs));
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), files[1]);
@@ -750,7 +749,7 @@ TEST_F (PresetSwitch, SaveDuringAPresetChangeLeavesTheNewPresetPlayingAndSavedIn
         const int asked = player.played();
         askWhileTheDiskIsHeld ([&] { c.ask (*this); });
         player.pumpBuffers ((int) (0.15 * rate) / bufferSize); // the player's moment before pressing "Salvar"
-        ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting()) << "the save must come during the change";
+        ASSERT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty()) << "the save must come during the change";
         EXPECT_TRUE (p.parts().presets.saveInPlace()); // the main view's "Salvar"
         disk->holdUntilReleased = false;
 
@@ -785,7 +784,7 @@ TEST_F (PresetSwitch, LoadsHeldWhenTheProgramEndsDoNotRunIntoItsExit)
     ASSERT_NE (kept, nullptr);
     p.parts().rig.loadBlockFile (kept, juce::File (TARVOLEN_TESTDATA).getChildFile ("nam/standard-a.nam"));
     ASSERT_TRUE (p.parts().presets.loadPreset (files[1]).isEmpty());
-    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
+    ASSERT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty());
     EXPECT_TRUE (testcat::pumpUntil ([] { return loadsOnTheSlowDisk.load() >= 2; }, waitMs));
 }
 

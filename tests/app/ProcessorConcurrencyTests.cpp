@@ -1,6 +1,5 @@
 #include "ProcessorHarness.h"
 #include "rig/model/RigRuntime.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +92,7 @@ TEST (ProcessorAudioThread, MessageThreadRebuildsWhileAudioRuns)
         r.ioSettings().gateThreshold.set ((float) (-70 + i % 30));
         r.ioSettings().outWidth.set ((float) (i % 200));
         if (i % 20 == 0)
-            tv::PresetLibraryProbe { h.processor->parts().presets }.applyRigJson (h.processor->parts().presets.presetJson());
+            h.processor->parts().presets.restore (h.processor->parts().presets.presetJson(), {});
         if (i % 50 == 0)
             h.processor->parts().presets.buildStarterRig();
     }

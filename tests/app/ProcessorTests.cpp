@@ -1,7 +1,5 @@
 #include "HostPlayHead.h"
 #include "ProcessorHarness.h"
-#include "tests/app/footswitches/TempoProbe.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
 
 #include "rig/model/BlockRegistry.h"
@@ -257,8 +255,8 @@ TEST (ProcessorState, MissingBlockFilesAreFoundByTheirExactNameInTheUserFolder)
     (*blocks)[0].getDynamicObject()->setProperty ("file", "C:\\Old\\lead amp.NAM");
     (*blocks)[1].getDynamicObject()->setProperty ("file", "/gone/amp*.nam");
 
-    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (preset);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 30000));
+    p.parts().presets.restore (preset, {});
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return p.parts().presets.waitingPresetName().isEmpty(); }, 30000));
     EXPECT_EQ ((*blocks)[0]["file"].toString(), captures.getChildFile ("deep/Lead Amp.nam").getFullPathName());
     EXPECT_EQ ((*blocks)[1]["file"].toString(), "/gone/amp*.nam");
 }
@@ -296,8 +294,8 @@ TEST (ProcessorRoad, HostTempoOnlyInsideAPluginHost)
         h.run (0.0f);
         EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
         EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
-        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), 8.0);
-        EXPECT_TRUE (tv::TempoProbe { tempo }.isHostPlaying());
+        tempo.setUseHostTempo (true);
+        EXPECT_EQ (tempo.beatPosition() == 8.0, c.available) << "the host's position reaches the lamps wherever its tempo may lead";
     }
 }
 

@@ -4,7 +4,6 @@
 #include "FixtureSupport.h"
 #include "rig/model/RigSection.h"
 #include "tests/app/ProcessorHarness.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -186,7 +185,7 @@ TEST (FixtureInProcessor, SurvivesPresetsAndARestart)
     ASSERT_EQ (preset["externalFx"].size(), 4);
     EXPECT_TRUE (preset["externalFx"][1].isVoid());
     auto* kept = fx.instanceIn (0);
-    tv::PresetLibraryProbe { first.processor->parts().presets }.applyRigJson (preset);
+    first.processor->parts().presets.restore (preset, {});
     EXPECT_EQ (fx.instanceIn (0), kept);
 
     juce::MemoryBlock saved;

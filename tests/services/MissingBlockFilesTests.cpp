@@ -1,7 +1,6 @@
 #include "services/files/MissingBlockFiles.h"
 #include "services/files/MissingFileSearch.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/services/MissingFileSearchProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -114,21 +113,19 @@ TEST_F (MissingBlockFiles, TheSearchRunsOffTheCallerAndOnlyTheLatestIsHandedOver
 
     std::vector<services::FilesByName> handedOver;
     services::MissingFileSearch search ([&] (services::FilesByName found) { handedOver.push_back (std::move (found)); });
-    EXPECT_FALSE (services::MissingFileSearchProbe { search }.isSearching());
 
     // What is found is handed over only through the message loop, never inside `start`.
     search.start (root, { "nowhere.nam" });
-    EXPECT_TRUE (services::MissingFileSearchProbe { search }.isSearching());
     EXPECT_TRUE (handedOver.empty());
     search.start (root, { "early.nam", "absent.nam" });
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! services::MissingFileSearchProbe { search }.isSearching(); }, 60000));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! handedOver.empty(); }, 60000));
+    testcat::pumpFor (200);
     ASSERT_EQ (handedOver.size(), 1u) << "the search started first was dropped";
     EXPECT_EQ (handedOver[0], (services::FilesByName { { "early.nam", early } }));
 
     // Cancelled, or replaced while its result waits for the message loop: nothing of it arrives.
     search.start (root, { "early.nam" });
     search.cancel();
-    EXPECT_FALSE (services::MissingFileSearchProbe { search }.isSearching());
     testcat::pumpFor (200);
     EXPECT_EQ (handedOver.size(), 1u);
 

@@ -39,8 +39,6 @@ protected:
     virtual bool isTouch (const juce::MouseInputSource& source) const;
 
 private:
-    friend struct LongPressProbe;
-
     const std::function<void (juce::Point<float>)> onLongPress;
     /** Where the current touch press began, in screen coordinates. */
     juce::Point<float> pressPosition;

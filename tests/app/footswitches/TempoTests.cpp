@@ -1,6 +1,5 @@
 #include "app/footswitches/Tempo.h"
 #include "tests/app/HostPlayHead.h"
-#include "tests/app/footswitches/TempoProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +83,9 @@ TEST (Tempo, TheHostLeadsOnlyInsideAPluginHostAndWhenAllowed)
         EXPECT_EQ (tempo.readTempo (&playHead, c.standalone), c.bpm);
         EXPECT_EQ (tempo.getCurrentBpm(), c.bpm);
         EXPECT_EQ (tempo.isHostTempoAvailable(), c.available);
-        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), 8.0);
-        EXPECT_TRUE (tv::TempoProbe { tempo }.isHostPlaying());
         EXPECT_EQ (tempo.beatPosition(), c.beat) << "the host's position drives the beat only while it leads";
+        tempo.setUseHostTempo (true);
+        EXPECT_EQ (tempo.beatPosition(), c.available ? 8.0 : 0.0) << "the host's last position leads the moment the player lets it";
     }
 }
 
@@ -97,13 +96,13 @@ TEST (Tempo, WithoutAPositionTheManualTempoLeadsAndNothingIsPlaying)
     tempo.restore (87.0, true);
     FakePlayHead playHead;
     tempo.readTempo (&playHead, false);
+    clock.advance (48000);
     playHead.reports = false;
     for (auto* head : { (juce::AudioPlayHead*) &playHead, (juce::AudioPlayHead*) nullptr })
     {
         EXPECT_EQ (tempo.readTempo (head, false), 87.0);
         EXPECT_FALSE (tempo.isHostTempoAvailable());
-        EXPECT_FALSE (tv::TempoProbe { tempo }.isHostPlaying());
-        EXPECT_EQ (tv::TempoProbe { tempo }.hostPpq(), -1.0);
+        EXPECT_DOUBLE_EQ (tempo.beatPosition(), 87.0 / 60.0) << "the beat is counted again, not left at the host's last position";
     }
 }
 } // namespace

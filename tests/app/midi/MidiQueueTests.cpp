@@ -1,7 +1,5 @@
 #include "app/midi/MidiQueue.h"
 #include "tests/app/ProcessorHarness.h"
-#include "tests/app/midi/MidiControlProbe.h"
-#include "tests/app/midi/MidiQueueProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +9,12 @@ namespace
 {
 using testing_support::ProcessorHarness;
 
-int queuedIn (const tv::MidiControl& control)
+/** Takes whatever waits in the control's queue, unhandled; how many there were. */
+size_t takenFrom (tv::MidiControl& control)
 {
-    return tv::MidiQueueProbe { tv::MidiControlProbe { control }.queue() }.queuedMidiCount();
+    size_t taken = 0;
+    control.takeQueuedMidi ([&taken] (const juce::MidiMessage&, double) { ++taken; });
+    return taken;
 }
 
 struct Taken
@@ -44,7 +45,6 @@ TEST (MidiQueue, DropsClockAndSensingAndTheRestOfABufferThatOverflows)
     queue.captureMidi (midi, 0, rate); // first buffer: the counter stood at 0
     EXPECT_TRUE (midi.isEmpty());
 
-    ASSERT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 2);
     const auto first = takeAll (queue);
     ASSERT_EQ (first.size(), 2u);
     EXPECT_EQ (first[0].message.getRawDataSize(), 3);
@@ -57,22 +57,20 @@ TEST (MidiQueue, DropsClockAndSensingAndTheRestOfABufferThatOverflows)
     for (int i = 0; i < 600; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64), i % block);
     queue.captureMidi (midi, block, rate);
-    EXPECT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 511);
 
     // The message thread takes them; the next buffer finds room for three of its five.
-    takeAll (queue);
+    EXPECT_EQ (takeAll (queue).size(), 511u);
     for (int i = 0; i < 508; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, 100, (juce::uint8) 64), 0);
     queue.captureMidi (midi, block, rate);
     for (int note = 1; note <= 5; ++note)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 1), note - 1);
     queue.captureMidi (midi, 2 * block, rate);
-    EXPECT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 511);
     const auto full = takeAll (queue);
     ASSERT_EQ (full.size(), 511u);
     EXPECT_EQ (full.back().message.getNoteNumber(), 3); // notes 4 and 5 were dropped with the full queue
     EXPECT_DOUBLE_EQ (full.back().time, (2.0 * block + 2.0) / rate);
-    EXPECT_EQ (tv::MidiQueueProbe { queue }.queuedMidiCount(), 0);
+    EXPECT_TRUE (takeAll (queue).empty()) << "taken messages are freed";
 }
 
 TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrder)
@@ -89,7 +87,7 @@ TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrde
         h.midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), i);
     p.processBlock (h.buffer, h.midi);
     p.parts().midiControl.drainMidi();
-    ASSERT_EQ (queuedIn (p.parts().midiControl), 0);
+    ASSERT_EQ (takenFrom (p.parts().midiControl), 0u);
 
     for (int i = 0; i < 511; ++i)
         h.midi.addEvent (juce::MidiMessage::controllerEvent (1 + i % 16, i % 128, i / 128), i);
@@ -106,14 +104,16 @@ TEST (MidiQueue, ABufferOfMessagesIsHandedOverThroughTheProcessorInOneTickInOrde
         EXPECT_DOUBLE_EQ (taken[(size_t) i].time, (512.0 + i) / 48000.0);
         EXPECT_DOUBLE_EQ (m.getTimeStamp(), taken[(size_t) i].time);
     }
-    EXPECT_EQ (queuedIn (p.parts().midiControl), 0);
+    EXPECT_EQ (takenFrom (p.parts().midiControl), 0u);
 
-    // The timer's tick empties a full queue at once.
+    // The timer's tick handles a full queue at once.
     for (int i = 0; i < 511; ++i)
         h.midi.addEvent (juce::MidiMessage::programChange (1, i % 128), i);
     p.processBlock (h.buffer, h.midi);
-    ASSERT_EQ (queuedIn (p.parts().midiControl), 511);
     p.timerCallback();
-    EXPECT_EQ (queuedIn (p.parts().midiControl), 0);
+    EXPECT_EQ (takenFrom (p.parts().midiControl), 0u);
+    const auto last = p.parts().midiControl.lastReceived();
+    ASSERT_TRUE (last.has_value());
+    EXPECT_EQ (*last, (tv::ReceivedMidi { services::programChangeKind, 510 % 128, 0, 1 }));
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "services/files/SafeFiles.h"
 #include "tests/app/UserFolderFixture.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +291,7 @@ TEST_F (PresetLibrary, APresetsSceneIsNamedBeforeThePresetIsReadIntoTheRig)
     };
 
     ASSERT_TRUE (p.parts().presets.loadPreset (file).isEmpty());
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 60000)) << "the preset never took over";
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return p.parts().presets.waitingPresetName().isEmpty(); }, 60000)) << "the preset never took over";
     p.parts().rig.onLatencyChanged = processorsOwn;
     ASSERT_FALSE (scenesWhileRead.empty()) << "the read rebuilt nothing";
     for (const float scene : scenesWhileRead)
@@ -355,7 +354,7 @@ TEST_F (PresetLibrary, MovedCaptureAndResponseAreFoundThroughLinkedFilesAndLoad)
     const auto file = writePreset ("Moved.json", juce::JSON::toString (preset));
 
     ASSERT_TRUE (p.parts().presets.loadPreset (file).isEmpty());
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 30000));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return p.parts().presets.waitingPresetName().isEmpty(); }, 30000));
     EXPECT_EQ (p.parts().status.text(), "");
     auto* capture = p.parts().rig.blockAt ({ 0, 0, 0 });
     auto* response = p.parts().rig.blockAt ({ 0, 0, 1 });
@@ -396,14 +395,14 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
 
     // The search does not run inside the call: the rig the player hears stays until it ends.
     ASSERT_TRUE (p.parts().presets.loadPreset (a).isEmpty());
-    EXPECT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
+    EXPECT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty());
     EXPECT_EQ (p.parts().rig.getName(), before);
     EXPECT_EQ (p.parts().presets.stateFile(), a) << "a state saved meanwhile keeps the preset asked for";
     EXPECT_EQ (p.parts().presets.stateJson()["name"].toString(), "A");
 
     // Another preset chosen before the search ends wins, and the dropped one never lands.
     ASSERT_TRUE (p.parts().presets.loadPreset (b).isEmpty());
-    EXPECT_FALSE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
+    EXPECT_TRUE (p.parts().presets.waitingPresetName().isEmpty());
     EXPECT_EQ (p.parts().rig.getName(), "B");
     testcat::pumpFor (200);
     EXPECT_EQ (p.parts().rig.getName(), "B");
@@ -418,10 +417,10 @@ TEST_F (PresetLibrary, ThePresetWaitsForItsMovedFilesOffTheMessageThreadAndALate
     // Steps in quick succession go on from the preset still searching: a, then b, then c.
     const int changes = p.parts().presets.getPresetChangeCount();
     p.parts().presets.stepPreset (1);
-    ASSERT_TRUE (tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting());
+    ASSERT_TRUE (p.parts().presets.waitingPresetName().isNotEmpty());
     p.parts().presets.stepPreset (1);
     p.parts().presets.stepPreset (1);
-    ASSERT_TRUE (testcat::pumpUntil ([this] { return ! tv::PresetLibraryProbe { p.parts().presets }.isPresetWaiting(); }, 30000));
+    ASSERT_TRUE (testcat::pumpUntil ([this] { return p.parts().presets.waitingPresetName().isEmpty(); }, 30000));
     EXPECT_EQ (p.parts().rig.getName(), "C");
     EXPECT_EQ (p.parts().presets.getCurrentPresetFile(), c);
     EXPECT_EQ (p.parts().presets.getPresetChangeCount(), changes + 2) << "only the presets applied count";

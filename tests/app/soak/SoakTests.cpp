@@ -5,7 +5,6 @@
 // prints its figures.
 
 #include "PacedAudioThread.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 
 #include "app/presets/PresetLibrary.h"
 #include "rig/model/BlockRegistry.h"
@@ -299,7 +298,7 @@ private:
         auto& presets = processor.parts().presets;
         if (const auto error = presets.savePreset (file).portuguese(); error.isNotEmpty())
             return error;
-        for (int waited = 0; tv::PresetLibraryProbe { presets }.isPresetWaiting(); waited += 10)
+        for (int waited = 0; presets.waitingPresetName().isNotEmpty(); waited += 10)
         {
             if (waited > 120000)
                 return "the preset change never ended";

@@ -3,7 +3,6 @@
 #include "services/files/UserRoot.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/app/meters/MetersProbe.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"
@@ -524,7 +523,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     processor.removeChangeListener (&changes);
     const auto incomingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getPresetList().indexOf (presets.file ("Ensaio do Rui")));
     ASSERT_NE (incomingCode, playingCode);
-    ASSERT_TRUE (tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting());
+    ASSERT_TRUE (processor.parts().presets.waitingPresetName().isNotEmpty());
     EXPECT_TRUE (testing_support::presetBoxText (header).startsWith (incomingCode + "EnsaiodoRui"))
         << "the incoming preset's code beside its name: " << testing_support::presetBoxText (header);
     EXPECT_GT (amberInTheNameRow(), 20) << "the loading mark and the name";
@@ -536,7 +535,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
 
     ASSERT_EQ (heldLoads.size(), 1u);
     heldLoads.front()();
-    ASSERT_TRUE (pumpUntil ([&] { return ! tv::PresetLibraryProbe { processor.parts().presets }.isPresetWaiting(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.parts().presets.waitingPresetName().isEmpty(); }, 60000));
     EXPECT_FALSE (testing_support::presetBoxText (header).contains (testing_support::drawn (ui::upper (ui::loadingName())))) << "no loading mark's word";
     EXPECT_EQ (amberInTheNameRow(), 0);
     EXPECT_EQ (processor.parts().rig.getName(), "Ensaio do Rui");

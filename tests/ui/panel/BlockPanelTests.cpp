@@ -1,6 +1,5 @@
 #include "rig/model/LoadTexts.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/PaintProbe.h"
@@ -293,7 +292,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     juce::PopupMenu menu2;
     ASSERT_TRUE (menusProbe().makeExpressionMenu (lastParam, menu2, paramMenu));
 
-    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
+    p.parts().presets.restore (presetReusingUid (uid, "util_volume"), {});
     auto* fresh = p.parts().rig.findBlock (uid);
     ASSERT_NE (fresh, nullptr);
     ASSERT_EQ (fresh->type().id, "util_volume");

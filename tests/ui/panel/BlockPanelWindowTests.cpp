@@ -1,5 +1,4 @@
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/app/presets/PresetLibraryProbe.h"
 #include "tests/ui/panel/BlockPanelFixture.h"
 #include "tests/ui/support/ScreenGrab.h"
 #include "tests/ui/support/TopWindows.h"
@@ -214,7 +213,7 @@ TEST_F (PanelOnScreen, RangeEditorSetsHeelAndToeAndClosesWithTheBlock)
     EXPECT_FLOAT_EQ (p.parts().rig.expressionAssigns (0)[0].max, 0.2f);
 
     // A preset arriving with the editor open closes it; the new preset's block keeps its pedals.
-    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (uid, "util_volume"));
+    p.parts().presets.restore (presetReusingUid (uid, "util_volume"), {});
     EXPECT_TRUE (pumpUntil ([&] { return testing_support::onDesktop<juce::CallOutBox>() == nullptr; }, 2000));
     EXPECT_TRUE (p.parts().rig.expressionAssigns (0).empty());
 }
@@ -257,7 +256,7 @@ TEST_F (PanelOnScreen, SaveDialogIsTypedIntoAndConfirmedWithReturn)
     // A preset arriving while the dialog is open closes it unsaved.
     menusProbe().handleBlockMenuResult (1, target);
     ASSERT_NE (testing_support::frontModal<juce::AlertWindow>(), nullptr);
-    tv::PresetLibraryProbe { p.parts().presets }.applyRigJson (presetReusingUid (block.uid(), "util_volume"));
+    p.parts().presets.restore (presetReusingUid (block.uid(), "util_volume"), {});
     EXPECT_TRUE (pumpUntil ([&] { return testing_support::frontModal<juce::AlertWindow>() == nullptr; }, 2000));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.json").size(), 2);
     EXPECT_FALSE (tv::BlockPresets::blockPresetFolder ("util_volume").exists());

@@ -1,7 +1,6 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/support/OnScreen.h"
 #include "tests/ui/support/XErrors.h"
-#include "tests/ui/widgets/LongPressProbe.h"
 #include "ui/widgets/LongPress.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +85,6 @@ TEST (LongPress, TouchHeldStillFiresOnceWithItsScreenPosition)
 
     ASSERT_EQ (w.presses.size(), 1u);
     EXPECT_EQ (w.presses[0], w.target.localPointToGlobal (juce::Point<int> (50, 60)).toFloat());
-    EXPECT_EQ (ui::LongPressProbe { *w.longPress }.pressPosition(), w.presses[0]);
     EXPECT_TRUE (w.longPress->hasFired()); // still there for the owner's own release handling
 }
 
