@@ -83,7 +83,7 @@ public:
     tv::ProcessorParts parts();
 
 private:
-    friend struct BrevoxProcessorProbe;
+    friend struct BrevoxProcessorProbe; // the tests move the sample clock by hand and read what the application lent the editors
 
     void readSettings();
 

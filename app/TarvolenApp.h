@@ -45,7 +45,7 @@ public:
     void suspended() override;
 
 private:
-    friend struct TarvolenAppProbe;
+    friend struct TarvolenAppProbe; // the tests reach the settings store, session and window it hands no one
 
     /** The holder inside the main window; null before `initialise` and after `shutdown`. */
     juce::StandalonePluginHolder* holder() const { return mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr; }

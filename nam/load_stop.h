@@ -30,7 +30,7 @@ public:
     ScopedStopQuestion& operator= (const ScopedStopQuestion&) = delete;
 
 private:
-    friend void stop_point();
+    friend void stop_point(); // it alone walks the questions in force on its thread
     std::function<bool()> asked;
     const ScopedStopQuestion* outer;
 };

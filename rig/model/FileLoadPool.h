@@ -60,7 +60,7 @@ public:
         StopWhen& operator= (const StopWhen&) = delete;
 
     private:
-        friend class FileLoadPool;
+        friend class FileLoadPool; // `shouldStop` walks the questions in force; nothing else reads them
         std::function<bool()> asked;
         const StopWhen* outer;
     };

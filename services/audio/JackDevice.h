@@ -109,6 +109,6 @@ private:
     double startedRate = 0.0;
     int startedBuffer = 0;
 
-    friend struct JackDeviceProbe;
+    friend struct JackDeviceProbe; // the tests reach the client the device holds, to stand in for the library's threads
 };
 } // namespace services

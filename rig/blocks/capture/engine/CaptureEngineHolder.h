@@ -159,7 +159,7 @@ public:
         void unsilence() { holder.silenced.store (false, std::memory_order_relaxed); }
 
     private:
-        friend class CaptureEngineHolder;
+        friend class CaptureEngineHolder; // a turn is taken only through `loading()`, which waits for the other threads' turns
         explicit Loading (CaptureEngineHolder& owner) : holder (owner), turn (owner.loaderLock) {}
 
         CaptureEngineHolder& holder;
