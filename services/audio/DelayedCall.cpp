@@ -1,5 +1,7 @@
 #include "services/audio/DelayedCall.h"
 
+#include "services/audio/MillisecondCounter.h"
+
 #include <juce_events/juce_events.h>
 
 namespace services
@@ -8,7 +10,7 @@ namespace
 {
 void callAt (juce::uint32 due, std::function<void()> function)
 {
-    const auto left = (juce::int32) (due - juce::Time::getMillisecondCounter());
+    const auto left = elapsedSince (millisecondsNow(), due);
     if (left <= 0)
     {
         function();
@@ -20,6 +22,6 @@ void callAt (juce::uint32 due, std::function<void()> function)
 
 void callNoSoonerThan (int delayMs, std::function<void()> function)
 {
-    callAt (juce::Time::getMillisecondCounter() + (juce::uint32) delayMs, std::move (function));
+    callAt (millisecondsNow() + (std::uint32_t) delayMs, std::move (function));
 }
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
+#include "services/audio/MillisecondCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,14 +16,6 @@
 
 namespace services
 {
-namespace
-{
-juce::uint32 nowMs()
-{
-    return juce::Time::getMillisecondCounter();
-}
-} // namespace
-
 // Only while a server answers on its socket: the session looks for an absent server four times a second, and
 // PipeWire's library sets up (and tears down) a whole context for every client it fails to open, several per cent of
 // a core for as long as the server stays away.
@@ -66,7 +59,7 @@ bool JackClient::quietFor (juce::uint32 ms) const
 {
     // Before its first cycle the activation's time stands in for the last one.
     const auto last = lastCycleMs.load();
-    return active && last != 0 && (juce::int32) (nowMs() - last) > (juce::int32) ms;
+    return active && last != 0 && elapsedSince (last, millisecondsNow()) > (std::int32_t) ms;
 }
 
 // jackd's library thread that told of the shutdown goes on with the dying server's last messages (the removal of
@@ -131,7 +124,7 @@ bool JackClient::activate()
         return true;
     if (client == nullptr || serverGone())
         return false;
-    lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
     active = calls.jack_activate (client) == 0;
     // The thread that runs the cycles, which the activation started, named: a look at the process's threads
     // (a profiler, the at-rest measurement) tells it from the message thread, whose name it would otherwise share.
@@ -229,7 +222,7 @@ void JackClient::shutdownCallback (void* self)
 int JackClient::processCallback (jack_nframes_t count, void* self)
 {
     auto& owner = *static_cast<JackClient*> (self);
-    owner.lastCycleMs.store (std::max<juce::uint32> (nowMs(), 1));
+    owner.lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
     owner.missedCycles.cycleBegins (owner.calls.jack_last_frame_time (owner.client), count);
     // Read now: once the server's next cycle began, its times are that cycle's.
     const jack_time_t deadline = owner.nextCycleStart();

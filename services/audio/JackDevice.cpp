@@ -2,6 +2,7 @@
 
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackPorts.h"
+#include "services/audio/MillisecondCounter.h"
 
 #include <algorithm>
 #include <utility>
@@ -115,7 +116,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 
     client->resetXruns();
     deviceOpen = true;
-    connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (juce::Time::getMillisecondCounter() + connectRetryMs, 1);
+    connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (millisecondsNow() + connectRetryMs, 1);
     startTimerHz (followHz);
     return {};
 }
@@ -181,7 +182,7 @@ void JackDevice::timerCallback()
     }
     if (connectUntilMs != 0)
     {
-        if (connectActiveChannels() || (juce::int32) (juce::Time::getMillisecondCounter() - connectUntilMs) >= 0)
+        if (connectActiveChannels() || elapsedSince (connectUntilMs, millisecondsNow()) >= 0)
             connectUntilMs = 0;
     }
     followServerFigures();
