@@ -4,6 +4,7 @@
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DesktopFrame.h"
+#include "platform/TickTimer.h"
 #include "platform/WindowManagerAtoms.h"
 #include "platform/XdgFolders.h"
 #include "services/audio/AlsaDeviceType.h"
@@ -308,7 +309,7 @@ void TarvolenApp::systemRequestedQuit()
     if (modal.getNumModalComponents() > 0)
     {
         modal.cancelAllModalComponents();
-        juce::Timer::callAfterDelay (quitRetryMs, [] {
+        platform::callAfterDelay (quitRetryMs, [] {
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TickTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -13,7 +15,7 @@ namespace tv
     stands where it was asked to, it stops. The frame is announced on the window where the window manager does not
     announce it, so that the window stays where it stands each time JUCE sets its place again. Message thread.
 */
-class WindowFitter : private juce::Timer
+class WindowFitter : private platform::TickTimer
 {
 public:
     /** `fitTo` is given the frame and returns true when the window already stood as fitted. */

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/timerfd.h>
@@ -118,6 +120,51 @@ private:
     std::uint64_t round = 0;
     int wake = -1;
 };
+
+/** The calls `callAfterDelay` has still to make, each on a timer of its own: held here, not by themselves, so that
+    those JUCE's shutdown leaves unmade are freed with it. */
+class DelayedCalls : private juce::DeletedAtShutdown
+{
+public:
+    static DelayedCalls& get()
+    {
+        if (instance == nullptr)
+            instance = new DelayedCalls();
+        return *instance;
+    }
+
+    void add (int delayMs, std::function<void()> function)
+    {
+        calls.push_back (std::make_unique<Call> (*this, std::move (function)));
+        calls.back()->startTimer (delayMs);
+    }
+
+private:
+    struct Call final : TickTimer
+    {
+        Call (DelayedCalls& owner, std::function<void()> function) : owner (owner), function (std::move (function)) {}
+        void timerCallback() override { owner.make (*this); }
+
+        DelayedCalls& owner;
+        std::function<void()> function;
+    };
+
+    DelayedCalls() = default;
+    ~DelayedCalls() override { instance = nullptr; }
+
+    void make (Call& call)
+    {
+        const auto found = std::find_if (calls.begin(), calls.end(), [&] (const auto& c) { return c.get() == &call; });
+        // Off the list before it runs: the function may ask for another call.
+        const std::unique_ptr<Call> made = std::move (*found);
+        calls.erase (found);
+        made->stopTimer();
+        made->function();
+    }
+
+    static inline DelayedCalls* instance = nullptr;
+    std::vector<std::unique_ptr<Call>> calls;
+};
 } // namespace
 
 TickTimer::~TickTimer()
@@ -147,5 +194,11 @@ void TickTimer::stopTimer()
     intervalMs = 0;
     if (auto* ticks = Ticks::find())
         ticks->remove (*this);
+}
+
+void callAfterDelay (int delayMs, std::function<void()> function)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+    DelayedCalls::get().add (delayMs, std::move (function));
 }
 } // namespace platform

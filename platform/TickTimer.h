@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace platform
 {
 /**
@@ -10,7 +12,9 @@ namespace platform
     over, and its ticks fall wherever each timer happened to start; this timer is counted on the message thread's
     own loop (a kernel timer it polls beside the display), and a tick due within the shortest running period (at
     most half its own period) comes early with the tick that wakes the thread, so that every timer running beside
-    the 5 ms one costs no wake of its own. Each timer keeps its own rate on average. Message thread.
+    the 5 ms one costs no wake of its own. Each timer keeps its own rate on average. Every timer of the program is
+    one of these, a one-shot too (stopped in its callback, or `callAfterDelay`); where coming early would matter the
+    callback measures the wait itself. Message thread.
 */
 class TickTimer
 {
@@ -33,4 +37,9 @@ public:
 private:
     int intervalMs = 0;
 };
+
+/** Calls `function` once on the message thread, on a tick of a `TickTimer` of its own about `delayMs` from now; as
+    every tick, it may come early with a faster timer's wake, by at most half the delay. A call not yet made when
+    JUCE shuts down is dropped. Message thread. */
+void callAfterDelay (int delayMs, std::function<void()> function);
 } // namespace platform

@@ -72,8 +72,7 @@ void PresetPreload::tellSlow()
 
 void PresetPreload::timerCallback()
 {
-    // JUCE's timer thread counts a new interval from its own last wake, which a busy message thread puts up to a
-    // few hundred milliseconds before the start: the wait is measured here, so the notice never comes early.
+    // A tick may come early on a faster timer's wake: the wait is measured here, so the notice never comes early.
     stopTimer();
     const auto waited = juce::Time::getMillisecondCounterHiRes() - startedMs;
     if (isReady())

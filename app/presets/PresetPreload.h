@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/processor/StatusText.h"
+#include "platform/TickTimer.h"
 #include "rig/model/Rig.h"
 
 #include <juce_events/juce_events.h>
@@ -17,7 +18,7 @@ namespace tv
     than `slowNoticeMs` is named to `onSlow`, and again whenever one of the files still loading ends. Message
     thread.
 */
-class PresetPreload : private juce::Timer, private juce::AsyncUpdater
+class PresetPreload : private platform::TickTimer, private juce::AsyncUpdater
 {
 public:
     /** How long a preset waits for its files before the files it still waits for are named. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TickTimer.h"
 #include "services/audio/AlsaStream.h"
 #include "services/audio/DevicePace.h"
 
@@ -32,7 +33,7 @@ namespace services
 */
 class AlsaDevice final : public juce::AudioIODevice,
                          private juce::AudioIODeviceCallback,
-                         private juce::Timer
+                         private platform::TickTimer
 {
 public:
     /** Takes JUCE's device `device` of the type `typeName`, which reads from the ALSA PCM `inputId` and plays

@@ -1,8 +1,7 @@
 #include "services/audio/DelayedCall.h"
 
+#include "platform/TickTimer.h"
 #include "services/audio/MillisecondCounter.h"
-
-#include <juce_events/juce_events.h>
 
 namespace services
 {
@@ -16,7 +15,7 @@ void callAt (juce::uint32 due, std::function<void()> function)
         function();
         return;
     }
-    juce::Timer::callAfterDelay (left, [due, function = std::move (function)]() mutable { callAt (due, std::move (function)); });
+    platform::callAfterDelay (left, [due, function = std::move (function)]() mutable { callAt (due, std::move (function)); });
 }
 } // namespace
 

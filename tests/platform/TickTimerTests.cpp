@@ -92,4 +92,20 @@ TEST (TickTimer, AStoppedTimerIsNotCalledAndARestartCountsAFreshInterval)
     // At most half a period early.
     EXPECT_GE (ticker.times.front() - started, std::chrono::milliseconds (100));
 }
+
+TEST (TickTimer, ADelayedCallIsMadeOnceAndMayAskForAnother)
+{
+    std::vector<Clock::time_point> first, second;
+    const auto asked = Clock::now();
+    platform::callAfterDelay (200, [&] {
+        first.push_back (Clock::now());
+        platform::callAfterDelay (10, [&] { second.push_back (Clock::now()); });
+    });
+    ASSERT_TRUE (pumpUntil ([&] { return ! second.empty(); }, 10000));
+    testcat::pumpFor (300);
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_EQ (second.size(), 1u);
+    // At most half the delay early, as any tick.
+    EXPECT_GE (first.front() - asked, std::chrono::milliseconds (100));
+}
 } // namespace

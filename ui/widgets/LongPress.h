@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TickTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,7 @@ namespace ui
     Message thread.
 */
 class LongPress : public juce::MouseListener,
-                  public juce::Timer
+                  public platform::TickTimer
 {
 public:
     static constexpr int holdMs = 520;
