@@ -1,5 +1,7 @@
 #include "app/meters/Meters.h"
 
+#include "services/audio/MillisecondCounter.h"
+
 #include <algorithm>
 
 namespace tv
@@ -11,7 +13,7 @@ constexpr float floorDb = -100.0f;
 constexpr float fallPerUpdateDb = 0.86f;
 constexpr juce::uint32 holdMs = 3000;
 constexpr float clipDb = -0.05f;
-constexpr juce::uint32 clipMs = 1000;
+constexpr std::int32_t clipMs = 1000;
 constexpr juce::uint32 historySlotMs = 1000;
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -89,12 +91,15 @@ void Meters::updateMeters (juce::uint32 now)
 
     const float inputDb = std::max (reading[rawInputMeter], reading[inputMeter]);
     const float outputDb = std::max (reading[outputLeftMeter], reading[outputRightMeter]);
-    if (inputDb >= clipDb)
-        inputClipUntil = now + clipMs;
-    if (outputDb >= clipDb)
-        outputClipUntil = now + clipMs;
-    inputClip = inputClipUntil > now;
-    outputClip = outputClipUntil > now;
+    // Counted from the clip, not to a deadline: a deadline past the millisecond counter's wrap would put the light
+    // out at once.
+    const auto followClip = [now] (bool clipped, bool& light, juce::uint32& clippedAt) {
+        if (clipped)
+            clippedAt = now;
+        light = clipped || (light && juce::isPositiveAndBelow (services::elapsedSince (clippedAt, now), clipMs));
+    };
+    followClip (inputDb >= clipDb, inputClip, inputClipAt);
+    followClip (outputDb >= clipDb, outputClip, outputClipAt);
 
     if (now - historySlotTime >= historySlotMs)
     {

@@ -70,7 +70,7 @@ private:
     bool inputClip = false, outputClip = false;
     int meterTick = 0;
     std::array<juce::uint32, numMeters> meterHoldTime {};
-    juce::uint32 inputClipUntil = 0, outputClipUntil = 0;
+    juce::uint32 inputClipAt = 0, outputClipAt = 0; // the last clip of each, while its light is on
     std::array<float, historySlots> outputHistory { -100.0f, -100.0f, -100.0f, -100.0f, -100.0f,
                                                     -100.0f, -100.0f, -100.0f, -100.0f, -100.0f };
     int historyIndex = 0;

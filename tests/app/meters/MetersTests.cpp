@@ -43,36 +43,37 @@ TEST (Meters, AFullScaleSampleLightsItsClipForASecondAndHoldsForThree)
         { "output left", Meters::outputLeftMeter, false, true },
         { "output right", Meters::outputRightMeter, false, true },
     };
-    const juce::uint32 start = 100000;
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        MetersOnATuner t;
-        const auto& m = t.meters;
-        float peaks[4] {};
-        peaks[c.meter] = 1.0f;
-        t.update (start, peaks[0], peaks[1], peaks[2], peaks[3]);
-        for (int i = 0; i < Meters::numMeters; ++i)
+        for (const juce::uint32 start : { 100000u, 0xffffffffu - 500u }) // the second runs over the millisecond counter's wrap
         {
-            const auto meter = static_cast<Meters::Meter> (i);
-            EXPECT_EQ (m.level (meter), meter == c.meter ? 0.0f : -100.0f) << i;
-            EXPECT_EQ (m.hold (meter), meter == c.meter ? 0.0f : -100.0f) << i;
+            SCOPED_TRACE (c.name);
+            SCOPED_TRACE (start);
+            MetersOnATuner t;
+            const auto& m = t.meters;
+            float peaks[4] {};
+            peaks[c.meter] = 1.0f;
+            t.update (start, peaks[0], peaks[1], peaks[2], peaks[3]);
+            for (int i = 0; i < Meters::numMeters; ++i)
+            {
+                const auto meter = static_cast<Meters::Meter> (i);
+                EXPECT_EQ (m.level (meter), meter == c.meter ? 0.0f : -100.0f) << i;
+                EXPECT_EQ (m.hold (meter), meter == c.meter ? 0.0f : -100.0f) << i;
+            }
+            EXPECT_EQ (m.isInputClipping(), c.inputClip);
+            EXPECT_EQ (m.isOutputClipping(), c.outputClip);
+            EXPECT_EQ (m.getOutputPeakMax10s(), c.outputClip ? 0.0f : -100.0f);
+
+            t.update (start + 999, 0.0f, 0.0f, 0.0f, 0.0f);
+            EXPECT_EQ (m.isInputClipping(), c.inputClip);
+            EXPECT_EQ (m.isOutputClipping(), c.outputClip);
+            t.update (start + 1000, 0.0f, 0.0f, 0.0f, 0.0f);
+            EXPECT_FALSE (m.isInputClipping() || m.isOutputClipping());
+
+            t.update (start + 3000, 0.0f, 0.0f, 0.0f, 0.0f);
+            EXPECT_EQ (m.hold (c.meter), 0.0f);
+            t.update (start + 3001, 0.0f, 0.0f, 0.0f, 0.0f);
+            EXPECT_EQ (m.hold (c.meter), -100.0f);
         }
-        EXPECT_EQ (m.isInputClipping(), c.inputClip);
-        EXPECT_EQ (m.isOutputClipping(), c.outputClip);
-        EXPECT_EQ (m.getOutputPeakMax10s(), c.outputClip ? 0.0f : -100.0f);
-
-        t.update (start + 999, 0.0f, 0.0f, 0.0f, 0.0f);
-        EXPECT_EQ (m.isInputClipping(), c.inputClip);
-        EXPECT_EQ (m.isOutputClipping(), c.outputClip);
-        t.update (start + 1000, 0.0f, 0.0f, 0.0f, 0.0f);
-        EXPECT_FALSE (m.isInputClipping() || m.isOutputClipping());
-
-        t.update (start + 3000, 0.0f, 0.0f, 0.0f, 0.0f);
-        EXPECT_EQ (m.hold (c.meter), 0.0f);
-        t.update (start + 3001, 0.0f, 0.0f, 0.0f, 0.0f);
-        EXPECT_EQ (m.hold (c.meter), -100.0f);
-    }
 }
 
 TEST (Meters, LevelsFallByAFixedStepAndSilenceReadsTheFloor)
