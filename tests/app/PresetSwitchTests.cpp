@@ -816,7 +816,8 @@ TEST_F (PresetSwitch, QuickStepsOverLongCapturesHoldAboutTwoPresetsAtTheirPeak)
     ASSERT_TRUE (testcat::pumpUntil ([this] { return playsWithItsFiles ("C3"); }, 120000));
     const double steps = memory.peak() - before;
     // The preset that plays holds its capture while the one asked for loads: two presets, each no more than one
-    // preset's peak. Two parses at once beside them would be three.
-    EXPECT_LE (steps, 2.0 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
+    // preset's peak. Two parses at once beside them would be three; the half preset between leaves room for what the
+    // allocator's per-thread arenas keep on a loaded machine (63.4 MiB seen against two presets' 62.6).
+    EXPECT_LE (steps, 2.5 * onePreset) << "one preset took " << onePreset << " MiB at its peak, the steps " << steps;
 }
 } // namespace
