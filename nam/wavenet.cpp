@@ -244,7 +244,8 @@ long LayerArray::GetReceptiveField() const
     return frames;
 }
 
-void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMatrixRef& condition, int num_frames)
+void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMatrixRef& condition, int num_frames,
+                               bool layer_outputs_wanted)
 {
     const int n = num_frames;
     _rechannel.process_ (layer_inputs, n);
@@ -264,13 +265,17 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
         }
         else
         {
-            float* next = i + 1 < _layers.size() ? _layers[i + 1].InputSlot (n) : nullptr;
-            layer.ProcessPlain (*input, inSlot, condition, n, _head_inputs.data(), next);
+            const bool last = i + 1 == _layers.size();
+            float* next = last ? nullptr : _layers[i + 1].InputSlot (n);
+            // The last array's last layer feeds only the head: its layer 1x1 and residual sum would be
+            // computed for nobody.
+            layer.ProcessPlain (*input, inSlot, condition, n, _head_inputs.data(), next, ! last || layer_outputs_wanted);
             inSlot = next != nullptr;
         }
         input = &layer.GetOutputNextLayer();
     }
-    _layer_outputs.leftCols (n) = input->leftCols (n);
+    if (layer_outputs_wanted)
+        _layer_outputs.leftCols (n) = input->leftCols (n);
     _head_rechannel.Process (_head_inputs, n);
 }
 
@@ -550,16 +555,18 @@ void WaveNet::process_piece (float** input, float** output, int num_frames)
     for (size_t i = 0; i < _layer_arrays.size(); ++i)
     {
         auto& array = _layer_arrays[i];
+        // Only the next array reads an array's residual output; the model's output is the heads'.
+        const bool outputsWanted = i + 1 < _layer_arrays.size();
         if (i == 0)
         {
             array.GetHeadInputs().leftCols (n).setZero();
-            array.ProcessInner (_condition_input, _condition_output, n);
+            array.ProcessInner (_condition_input, _condition_output, n, outputsWanted);
         }
         else
         {
             const auto& previous = _layer_arrays[i - 1];
             array.GetHeadInputs().leftCols (n) = previous.GetHeadOutputs().leftCols (n);
-            array.ProcessInner (previous.GetLayerOutputs(), _condition_output, n);
+            array.ProcessInner (previous.GetLayerOutputs(), _condition_output, n, outputsWanted);
         }
     }
     const auto& last = _layer_arrays.back().GetHeadOutputs();

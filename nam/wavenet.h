@@ -78,8 +78,10 @@ public:
     long get_weight_count() const;
     /** The weights and the memory of an array of this shape sized for blocks of `frames`. */
     static limits::Footprint footprint (const LayerArrayParams& params, int frames);
-    /** Runs the array; the caller has set the first num_frames columns of GetHeadInputs first. */
-    void ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMatrixRef& condition, int num_frames);
+    /** Runs the array; the caller has set the first num_frames columns of GetHeadInputs first. Without
+        `layer_outputs_wanted` (the last array, whose residual nothing reads) GetLayerOutputs is left as it was. */
+    void ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMatrixRef& condition, int num_frames,
+                       bool layer_outputs_wanted);
 
     Eigen::MatrixXf& GetHeadInputs() { return _head_inputs; }
     const Eigen::MatrixXf& GetLayerOutputs() const { return _layer_outputs; }

@@ -202,7 +202,7 @@ void Layer::set_weights_ (weights_it& weights)
 }
 
 void Layer::ProcessPlain (const ConstMatrixRef& input, bool in_slot, const ConstMatrixRef& condition, int num_frames,
-                          float* head_sum, float* next)
+                          float* head_sum, float* next, bool residual_wanted)
 {
     if (! in_slot)
         _conv.PushInput (input, num_frames);
@@ -230,7 +230,7 @@ void Layer::ProcessPlain (const ConstMatrixRef& input, bool in_slot, const Const
     pass.layer1x1Bias = _layer1x1->BiasData();
     pass.activated = _z.data();
     pass.headSum = head_sum;
-    pass.next = next != nullptr ? next : _output_next_layer.data();
+    pass.next = ! residual_wanted ? nullptr : next != nullptr ? next : _output_next_layer.data();
     _plain (pass);
     _conv.AdvanceInput (num_frames);
 }
@@ -239,7 +239,7 @@ void Layer::Process (const ConstMatrixRef& input, const ConstMatrixRef& conditio
 {
     if (_plain)
     {
-        ProcessPlain (input, false, condition, num_frames, head_sum, nullptr);
+        ProcessPlain (input, false, condition, num_frames, head_sum, nullptr, true);
         return;
     }
     processGeneral (input, condition, num_frames);

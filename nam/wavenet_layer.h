@@ -91,9 +91,10 @@ public:
         not of the plain shape and takes its input through Process. */
     float* InputSlot (int num_frames) { return _plain ? _conv.InputSlot (num_frames) : nullptr; }
     /** As Process, for a plain layer, with the input already in InputSlot (num_frames) when `in_slot`, and the
-        next layer's input written to `next` (another layer's InputSlot) or, if null, to GetOutputNextLayer. */
+        next layer's input written to `next` (another layer's InputSlot) or, if null, to GetOutputNextLayer;
+        without `residual_wanted` it is written nowhere, and only the head's share is made. */
     void ProcessPlain (const ConstMatrixRef& input, bool in_slot, const ConstMatrixRef& condition, int num_frames,
-                       float* head_sum, float* next);
+                       float* head_sum, float* next, bool residual_wanted);
     bool IsPlain() const { return _plain != nullptr; }
 
     const Eigen::MatrixXf& GetOutputNextLayer() const { return _output_next_layer; }

@@ -46,6 +46,8 @@ template <int C, int Block>
     float* head = p.headSum + t * C;
     for (int i = 0; i < Block * C; ++i)
         head[i] += activated[i];
+    if (p.next == nullptr)
+        return;
 
     // next = residual + bias + W z.
     std::array<Column, Block> next;

@@ -20,7 +20,7 @@ struct PlainLayerPass
     const float* layer1x1Bias = nullptr;    // C
     float* activated = nullptr;             // out: tanh of the convolution and the mix
     float* headSum = nullptr;               // in and out: `activated` is added to it, the layer's head share
-    float* next = nullptr;                  // out: the residual plus the layer 1x1 of `activated`
+    float* next = nullptr;                  // out: the residual plus the layer 1x1 of `activated`; null: not wanted
 };
 
 using PlainLayerKernel = void (*) (const PlainLayerPass&);

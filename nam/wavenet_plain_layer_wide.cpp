@@ -110,6 +110,8 @@ template <typename L, int C, int Block>
         L::store (activated + f * C, a);
         L::store (head + f * C, L::add (L::load (head + f * C), a));
     }
+    if (p.next == nullptr)
+        return;
 
     V next[Block];
     const V bias = L::load (p.layer1x1Bias);
