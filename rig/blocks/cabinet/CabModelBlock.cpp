@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rig
 {
@@ -66,6 +67,7 @@ void CabModelBlock::reset()
     for (auto& chain : chains)
         for (auto& stage : chain)
             stage.reset();
+    sidesAlike = true;
 }
 
 void CabModelBlock::design (const Controls& controls) noexcept
@@ -115,6 +117,24 @@ void CabModelBlock::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     // so the thirteen overlap instead of running one long dependent loop after another.
     auto& leftChain = chains[0];
     auto& rightChain = chains[1];
+    // A mono path hands both sides the same samples: the bits compared, so that a signed zero or a NaN on one
+    // side alone still parts them.
+    if (sidesAlike && std::memcmp (left, right, sizeof (float) * (size_t) numSamples) == 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = left[i];
+            for (size_t s = 0; s < (size_t) numStages; ++s)
+                l = leftChain[s].process (l);
+            left[i] = l;
+        }
+        std::memcpy (right, left, sizeof (float) * (size_t) numSamples);
+        applySmoothedGain (level, buffer, numSamples, 2);
+        return;
+    }
+    if (sidesAlike)
+        rightChain = leftChain;
+    sidesAlike = false;
     for (int i = 0; i < numSamples; ++i)
     {
         float l = left[i], r = right[i];

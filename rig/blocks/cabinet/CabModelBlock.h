@@ -46,6 +46,9 @@ private:
     const Voicing& voicing;
     double rate = 48000.0;
     std::array<std::array<Biquad, numStages>, 2> chains;
+    // While the sides have been the same since the last reset, only the left chain runs: the right one would
+    // compute the same samples. It takes the left one's state where the sides first part.
+    bool sidesAlike = true;
     LinearSmoothedGain level;
     bool designed = false;
     Controls designedFor {};

@@ -158,6 +158,24 @@ TEST (CabModelBlock, LevelAloneRamps)
     }
 }
 
+// A mono path gives the cabinet the same samples on both sides, which one chain serves; where the sides part (and
+// come together again) each still sounds as a cabinet fed that side alone, sample for sample.
+TEST (CabModelBlock, SidesThatPartSoundAsEachSideAlone)
+{
+    const auto left = [] (int i) { return 0.3f * (float) std::sin (0.05 * i); };
+    const auto right = [&left] (int i) { return i < 1000 || i >= 3000 ? left (i) : 0.2f * (float) std::sin (0.013 * i); };
+    const auto stereo = makeCab ("cab_brit"), leftAlone = makeCab ("cab_brit"), rightAlone = makeCab ("cab_brit");
+    const auto both = tailtest::run (*stereo, 4000, [&] (int i) { return std::pair { left (i), right (i) }; });
+    const auto l = tailtest::run (*leftAlone, 4000, [&] (int i) { return std::pair { left (i), left (i) }; });
+    const auto r = tailtest::run (*rightAlone, 4000, [&] (int i) { return std::pair { right (i), right (i) }; });
+    for (int i = 0; i < 4000; ++i)
+    {
+        ASSERT_EQ (both.getSample (0, i), l.getSample (0, i)) << i;
+        ASSERT_EQ (both.getSample (1, i), r.getSample (1, i)) << i;
+        ASSERT_EQ (l.getSample (1, i), l.getSample (0, i)) << i;
+    }
+}
+
 // A new block fades in over the same 30 ms from silence; the next prepare keeps the level without a ramp.
 TEST (CabModelBlock, FadesInOnceAfterItsFirstPrepare)
 {
