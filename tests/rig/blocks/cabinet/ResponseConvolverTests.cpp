@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,6 +127,37 @@ TEST (ResponseConvolverInstall, ConvertsOnlyWhenTheHostRateChangesOrANewResponse
     cab.replaceSource (cabNoise (32), 48000);
     EXPECT_FALSE (cab.installForRate (48000));
     EXPECT_TRUE (cab.installForRate (96000));
+}
+
+// What a load records beside its response (the block's saved path) is part of the load's commit: a load that
+// overlaps waits until the one before it has recorded, so the response that plays last is the one recorded last.
+TEST (ResponseConvolverCommit, AnOverlappingLoadWaitsForTheRecordOfTheOneBefore)
+{
+    rig::ResponseConvolver cab;
+    cab.prepare (48000, 256);
+    std::atomic<bool> firstRecording { false }, secondCommitted { false };
+    bool secondDuringFirst = false;
+    std::vector<const char*> records; // written by the commits alone
+    std::thread first ([&] {
+        cab.replaceSource (cabNoise (64), 48000, nullptr, [&] {
+            firstRecording = true;
+            // Time enough for a load that did not wait to commit, even on a loaded machine.
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            secondDuringFirst = secondCommitted.load();
+            records.push_back ("first");
+        });
+    });
+    while (! firstRecording.load())
+        std::this_thread::yield();
+    std::thread second ([&] {
+        cab.replaceSource (cabNoise (32), 48000, nullptr, [&] { records.push_back ("second"); });
+        secondCommitted = true;
+    });
+    first.join();
+    second.join();
+    EXPECT_FALSE (secondDuringFirst) << "a load committed while the one before it was recording";
+    ASSERT_EQ (records.size(), 2u);
+    EXPECT_STREQ (records.back(), "second");
 }
 
 TEST (ResponseConvolverResponseToPlay, DropsSilentEndsAndScalesTheLouderChannel)
