@@ -189,12 +189,12 @@ Report CabIrBlock::loadFile (const juce::File& file)
 
         // The path is saved in the same step as the swap: of overlapping loads, the one that commits last is both
         // the response that plays and the path that is saved.
-        const auto committed = convolver.replaceSource (std::move (response.samples), response.sampleRate,
-                                                        &FileLoadPool::shouldStop, [this, &file] {
-                                                            responseReady.store (true, std::memory_order_release);
-                                                            setLoadedFile (file);
-                                                        });
-        if (! committed)
+        const auto saveAlongside = [this, &file] {
+            responseReady.store (true, std::memory_order_release);
+            setLoadedFile (file);
+        };
+        if (! convolver.replaceSource (std::move (response.samples), response.sampleRate, &FileLoadPool::shouldStop,
+                                       saveAlongside))
             return Report::of (loadTexts::impulseUnreadable); // stopped: nobody hears this report
         return {};
     }
