@@ -19,9 +19,6 @@ namespace keys = settingKeys;
 
 constexpr int timerHz = 4;
 constexpr std::int32_t reconnectIntervalMs = 1500;
-/** How long a JACK server that answers with no interface is waited for before another type's is taken: PipeWire's
-    cards reach its JACK side a second or two after its socket answers, longer on a loaded machine. */
-constexpr std::int32_t serverComingUpMs = 5000;
 constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
 
@@ -394,20 +391,10 @@ void AudioSession::followListedChoices()
         notify();
 }
 
-bool AudioSession::jackServerComingUp (juce::AudioIODeviceType& type)
+bool AudioSession::jackServerWithoutInterface (juce::AudioIODeviceType& type)
 {
     auto* jack = dynamic_cast<JackDeviceType*> (&type);
-    if (jack == nullptr)
-        return false;
-    if (! jack->reachedServer() || ! jack->getDeviceNames (false).isEmpty())
-    {
-        emptyServerSinceMs = 0;
-        return false;
-    }
-    const auto at = millisecondsNow();
-    if (emptyServerSinceMs == 0)
-        emptyServerSinceMs = std::max<std::uint32_t> (at, 1);
-    return elapsedSince (emptyServerSinceMs, at) < serverComingUpMs;
+    return jack != nullptr && jack->reachedServer() && jack->getDeviceNames (false).isEmpty();
 }
 
 void AudioSession::lookForInterface()
@@ -447,8 +434,10 @@ void AudioSession::lookForInterface()
             break;
         }
         // ALSA's "default" on a PipeWire desktop opens as soon as the server runs: taken then, it would keep the
-        // program off the server's JACK, whose card comes a moment later.
-        if (jackServerComingUp (*type))
+        // program off the server's JACK, whose card comes later, seconds later on a loaded machine or where the
+        // session manager starts late. A server that answers is waited for as long as it lists no interface: no
+        // bound outlasts every start, and ALSA's "default" is only for a machine where no JACK server answers.
+        if (jackServerWithoutInterface (*type))
             break;
     }
     if (found == nullptr)

@@ -222,7 +222,6 @@ private:
     std::uint32_t countdownDeadline = 0;       // millisecond counter at which the countdown ends
     bool countdownActive = false;              // a rate/buffer change is in its countdown
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
-    std::uint32_t emptyServerSinceMs = 0;      // a JACK server has answered with no interface since then; 0: none
     DropoutHistory dropouts;                   // of the running device since it started
     DropoutHistory graphDropouts;              // of those, the graph's own
     juce::String lastSeenSignature;            // the signature last evaluated
@@ -247,9 +246,9 @@ private:
     void letDeadDeviceGoAndScan (juce::AudioIODeviceType& type);
     /** Rebuilds the choices from the types' last scans, and tells the views when they changed. */
     void followListedChoices();
-    /** Whether `type`, just scanned, is the JACK type on a server that answers and lists no interface yet, for less
-        than a moment: a server coming up. */
-    bool jackServerComingUp (juce::AudioIODeviceType& type);
+    /** Whether `type`, just scanned, is the JACK type on a server that answers and lists no interface yet: a server
+        coming up, whose card has not reached its JACK side. */
+    static bool jackServerWithoutInterface (juce::AudioIODeviceType& type);
     void keepOneInput();
     /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
     void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);

@@ -1,7 +1,8 @@
 // A JACK server that starts after the program, or in the place of the one it played on: jackd or PipeWire (a
 // private one of the test's own, tests/support/private-pipewire-run.sh, reached without pw-jack, as a desktop's
 // launcher or a login's autostart starts the program), each reached within 10 s of its start, with a saved setup and
-// in a fresh home. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
+// in a fresh home; PipeWire whose interface reaches its JACK side only once its session manager starts, seconds after
+// the server, within 10 s of that. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
 // This executable links none either, so that nothing but the program's own loading decides which library it calls.
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackPorts.h"
@@ -107,6 +108,7 @@ struct Scenario
     Server first;   // the server running as the program starts, stopped once the program plays on it; none: none
     Server late;    // the server started 5 s after the program, or once the first has gone
     bool searching; // "Procurar de novo" pressed each second meanwhile
+    int cardLateMs = 0; // PipeWire only: its session manager, which brings the interface, starts this long after it
 };
 
 void PrintTo (const Scenario& scenario, std::ostream* out)
@@ -166,6 +168,15 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
     }
 
     const auto late = interfaceOf (scenario.late);
+    if (scenario.cardLateMs > 0)
+    {
+        // The server answers with no interface on its JACK side yet: ALSA's "default", which it already serves, is
+        // no interface of the player's.
+        ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START_SERVER"));
+        pumpFor (scenario.cardLateMs);
+        EXPECT_EQ (session.runningDevice(), nullptr) << "took " << session.runningDevice()->getName()
+                                                     << " while the server's interface had not shown";
+    }
     const auto since = juce::Time::getMillisecondCounter();
     const auto left = [&since] { return 10000 - (int) (juce::Time::getMillisecondCounter() - since); };
     if (scenario.late == Server::jackd)
@@ -174,7 +185,7 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
     }
     else
     {
-        ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
+        ASSERT_TRUE (askThePipeWireMeanwhile (scenario.cardLateMs > 0 ? "PRIVATE_PIPEWIRE_START_SESSION" : "PRIVATE_PIPEWIRE_START"));
     }
 
     if (scenario.savedOn == scenario.late || scenario.savedOn == Server::none)
@@ -210,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P (
     Scenarios, ServerAfterTheProgram,
     testing::Values (Scenario { "PipeWireWithASavedSetup", Server::pipeWire, Server::none, Server::pipeWire, false },
                      Scenario { "PipeWireInAFreshHome", Server::none, Server::none, Server::pipeWire, false },
+                     // Seven seconds: past what a loaded machine outlasted of a fixed wait for the interface (5 s).
+                     Scenario { "PipeWireInAFreshHomeItsInterfaceLate", Server::none, Server::none, Server::pipeWire, false, 7000 },
                      Scenario { "JackdWithASavedSetup", Server::jackd, Server::none, Server::jackd, false },
                      Scenario { "JackdWithASavedSetupSearching", Server::jackd, Server::none, Server::jackd, true },
                      Scenario { "JackdInAFreshHome", Server::none, Server::none, Server::jackd, false },

@@ -7,10 +7,12 @@
 # (scripts/test.sh sets it: the suite must not pass by skipping).
 # While it runs, the command (a test) may restart the server, or stop it and start it again, by running the command
 # line in PRIVATE_PIPEWIRE_RESTART, PRIVATE_PIPEWIRE_STOP or PRIVATE_PIPEWIRE_START: it returns once that is done (for
-# a start or restart, once the fake interface is back), with status 0 when it went well. This script does the work,
+# a start or restart, once the fake interface is back), with status 0 when it went well. A start may come in two
+# steps instead, PRIVATE_PIPEWIRE_START_SERVER (the server answers, with no interface yet) and
+# PRIVATE_PIPEWIRE_START_SESSION (its session manager, which brings the interface). This script does the work,
 # so that the servers stay its children and are stopped, and reaped, at its end.
 # Usage: private-pipewire-run.sh [--pw-jack] command [arguments...]
-#        private-pipewire-run.sh --request restart|stop|start   (what those variables run)
+#        private-pipewire-run.sh --request restart|stop|start|start-server|start-session   (what those variables run)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -59,6 +61,8 @@ export PRIVATE_PIPEWIRE_REQUESTS="$requests"
 export PRIVATE_PIPEWIRE_RESTART="bash $here/private-pipewire-run.sh --request restart"
 export PRIVATE_PIPEWIRE_STOP="bash $here/private-pipewire-run.sh --request stop"
 export PRIVATE_PIPEWIRE_START="bash $here/private-pipewire-run.sh --request start"
+export PRIVATE_PIPEWIRE_START_SERVER="bash $here/private-pipewire-run.sh --request start-server"
+export PRIVATE_PIPEWIRE_START_SESSION="bash $here/private-pipewire-run.sh --request start-session"
 # The command's end is one more line on the same pipe, so that the requests are read without a timeout (a read that
 # times out in the middle of a line loses what it had read).
 # The command runs under a shell that reports its end; each ends with the one that started it, however that ends
@@ -76,6 +80,8 @@ while read -r -u 7 request reply; do
     restart) private_pipewire_restart ;;
     stop) private_pipewire_pause ;;
     start) private_pipewire_resume ;;
+    start-server) private_pipewire_resume_server ;;
+    start-session) private_pipewire_resume_session ;;
     *) echo "unknown request $request" >&2; false ;;
   esac
   echo $? >"$reply"

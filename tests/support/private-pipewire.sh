@@ -8,6 +8,9 @@
 #                                     PRIVATE_PIPEWIRE_HOME, a home whose ~/.asoundrc routes ALSA's "default" to it
 #   private_pipewire_restart          stops pipewire and wireplumber and starts them again, as a desktop's restart does
 #   private_pipewire_pause / _resume  the two halves of a restart, for a test that holds the server down a while
+#   private_pipewire_resume_server / _resume_session
+#                                     _resume in two steps: pipewire, whose socket then answers with no interface
+#                                     on its JACK side, then wireplumber, which gives the interface its ports
 #   private_pipewire_stop             stops everything it started, each within a bound, and removes its folder
 #   private_pipewire_asoundrc home    writes home/.asoundrc sending ALSA's "default" to PipeWire
 #
@@ -104,7 +107,9 @@ _pp_await_graph() {
   return 1
 }
 
-_pp_start_servers() {
+# The server alone: its socket answers, but without its session manager no node has its ports yet, and a JACK client
+# lists no interface (as at a login whose session manager starts late).
+_pp_start_pipewire() {
   local _
   rm -f "$_pp_folder/run/pipewire-0" "$_pp_folder/run/pipewire-0.lock"
   (_pp_env pipewire) >>"$_pp_folder/pipewire.log" 2>&1 &
@@ -119,9 +124,17 @@ _pp_start_servers() {
     tail -n 50 "$_pp_folder/pipewire.log" >&2
     return 1
   fi
+}
+
+# The session manager, which gives the fake interface its ports; returns once the interface is in the graph.
+_pp_start_session() {
   (_pp_env wireplumber) >>"$_pp_folder/wireplumber.log" 2>&1 &
   _pp_wireplumber=$!
   _pp_await_graph 20 || { tail -n 50 "$_pp_folder/pipewire.log" "$_pp_folder/wireplumber.log" >&2; return 1; }
+}
+
+_pp_start_servers() {
+  _pp_start_pipewire && _pp_start_session
 }
 
 # Both told at once, as a desktop's restart stops them: wireplumber told alone can take longer than any wait worth
@@ -175,6 +188,13 @@ private_pipewire_pause() {
 }
 private_pipewire_resume() {
   _pp_start_servers
+}
+# The second half of a restart in two steps: the server, then its session manager.
+private_pipewire_resume_server() {
+  _pp_start_pipewire
+}
+private_pipewire_resume_session() {
+  _pp_start_session
 }
 
 private_pipewire_stop() {
