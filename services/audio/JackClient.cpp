@@ -224,25 +224,25 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
     auto& owner = *static_cast<JackClient*> (self);
     owner.lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
     owner.missedCycles.cycleBegins (owner.calls.jack_last_frame_time (owner.client), count);
-    // Read now: once the server's next cycle began, its times are that cycle's.
-    const jack_time_t deadline = owner.nextCycleStart();
+    const jack_time_t started = owner.serverCycleStart();
     const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
     if (lock.isLocked() && owner.audio != nullptr)
         owner.audio->process (count);
     else
         owner.silenceOutputs (count);
-    owner.missedCycles.cycleEnds (owner.calls.jack_get_time() > deadline);
+    // Only a server that began its next cycle meanwhile went on without this one's output. Its own forecast of that
+    // start is no witness: jackd's lags behind a driver woken late (a loaded machine's, a dummy's without real-time
+    // scheduling) by more than a cycle at times, for cycles the server waited out, and ended in time for.
+    owner.missedCycles.cycleEnds (owner.serverCycleStart() != started);
     return 0;
 }
 
-jack_time_t JackClient::nextCycleStart() const noexcept
+jack_time_t JackClient::serverCycleStart() const noexcept
 {
     jack_nframes_t frameTime = 0;
     jack_time_t cycleStart = 0, nextStart = 0;
     float periodUsecs = 0.0f;
-    if (calls.jack_get_cycle_times (client, &frameTime, &cycleStart, &nextStart, &periodUsecs) != 0 || nextStart <= cycleStart)
-        return std::numeric_limits<jack_time_t>::max();
-    return nextStart;
+    return calls.jack_get_cycle_times (client, &frameTime, &cycleStart, &nextStart, &periodUsecs) == 0 ? cycleStart : 0;
 }
 
 void JackClient::silenceOutputs (jack_nframes_t count) const noexcept

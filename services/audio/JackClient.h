@@ -144,9 +144,9 @@ private:
     static void infoShutdownCallback (jack_status_t, const char*, void* self);
     static void shutdownCallback (void* self);
     static int processCallback (jack_nframes_t frames, void* self);
-    /** The client's thread, during a cycle: when the server's next cycle begins, after which the graph goes on
-        without this one's output; the largest time when the server does not tell. */
-    jack_time_t nextCycleStart() const noexcept;
+    /** The client's thread: when the server's cycle running now began, by its clock (0 when it does not tell). It
+        reads another value at a cycle's end than at its start once the server's next cycle has begun. */
+    jack_time_t serverCycleStart() const noexcept;
     static int xrunCallback (void* self);
     static int bufferSizeCallback (jack_nframes_t frames, void* self);
     static int sampleRateCallback (jack_nframes_t rate, void* self);

@@ -20,7 +20,6 @@ namespace services
     call (jack_get_cycle_times)                                                                                        \
     call (jack_get_ports)                                                                                              \
     call (jack_get_sample_rate)                                                                                        \
-    call (jack_get_time)                                                                                               \
     call (jack_get_version_string)                                                                                     \
     call (jack_last_frame_time)                                                                                        \
     call (jack_on_info_shutdown)                                                                                       \
