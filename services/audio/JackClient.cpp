@@ -223,6 +223,11 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
 {
     auto& owner = *static_cast<JackClient*> (self);
     owner.lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
+    // The cycle's own size is the server's. A library tells of a new size on a thread of its own, which a loaded
+    // machine can hold back until after a size the program asked for was read: the figure it left would have the
+    // device wait for cycles of a size that never come, silent for good.
+    if ((int) count != owner.frames.load())
+        owner.frames.store ((int) count);
     owner.missedCycles.cycleBegins (owner.calls.jack_last_frame_time (owner.client), count);
     const jack_time_t started = owner.serverCycleStart();
     const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);

@@ -112,7 +112,8 @@ public:
         calls the one before. */
     void setAudio (Audio* device);
 
-    /** The server's rate and buffer size as its callbacks last told them. Any thread. */
+    /** The server's rate as its callback last told it, and its buffer size as its callback or its last cycle did.
+        Any thread. */
     double sampleRate() const { return rate.load(); }
     int bufferSize() const { return frames.load(); }
     /** Asks the server for `size` frames a cycle; false when it refused. */

@@ -609,6 +609,41 @@ TEST_F (AudioSessionOnJack, OutputHeldBackForAMomentCountsAHole)
     }
 }
 
+// Cycles of a size the server never told of are played: the device follows the size its cycles run at, whatever its
+// library told last. PipeWire's tells of a new size on a thread of its own, which a loaded machine holds back, and a
+// figure read meanwhile left a device waiting for cycles of a size that never came, silent after Play.
+TEST_F (AudioSessionOnJack, CyclesOfASizeTheServerNeverToldOfArePlayed)
+{
+    struct LastCycle : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int samples,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            frames.store (samples);
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        std::atomic<int> frames { 0 };
+    };
+    auto* device = dynamic_cast<services::JackDevice*> (session->runningDevice());
+    ASSERT_NE (device, nullptr);
+    LastCycle last;
+    devices.addAudioCallback (&last);
+    const int untold = device->getCurrentBufferSizeSamples() / 2;
+    services::JackDeviceProbe probe { *device };
+    // The server held, the test's thread runs the client's cycles, at the size nobody told of.
+    server.pause();
+    juce::Thread::sleep (100); // the client's thread ends a cycle it was in
+    const bool played = pumpUntil ([&] {
+        probe.runCycle ((jack_nframes_t) untold);
+        return last.frames.load() == untold;
+    }, 5000);
+    server.resume();
+    devices.removeAudioCallback (&last);
+    EXPECT_TRUE (played) << "cycles of " << untold << " frames stayed silent";
+}
+
 // A server that stops answering without a word (hung, or stopped by a signal) takes no device with it at once: its
 // device is lost once its cycles have stayed away for the silence limit of 3 s, and found again once it runs on.
 TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceItRunsOn)

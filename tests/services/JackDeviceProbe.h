@@ -8,7 +8,7 @@ namespace services
 {
 /** Reaches a JACK device's client, the library thread whose end it waits for before it closes the client of a
     server that has gone, and the client's cycle: the tests stand in for a library that is still shutting that client
-    down, and for a client's thread in the middle of a cycle. */
+    down, for a client's thread in the middle of a cycle, and for one that runs a cycle of a size nobody told of. */
 struct JackDeviceProbe
 {
     JackDevice& device;
@@ -20,6 +20,10 @@ struct JackDeviceProbe
     pid_t shutdownThread() const { return device.client->shutdownThread.load(); }
     /** As if the thread `thread` (a kernel id) had told of the shutdown and went on shutting the client down. */
     void setShutdownThread (pid_t thread) { device.client->shutdownThread.store (thread); }
+
+    /** Stands in for the client's thread running a cycle of `frames`, on the caller's thread: only while the server
+        is held, so that no cycle of the client's own runs meanwhile. */
+    void runCycle (jack_nframes_t frames) { JackClient::processCallback (frames, device.client); }
 
     /** What a cycle held while its device was let go met at its end. */
     struct HeldCycle
