@@ -197,8 +197,9 @@ bool JackClient::requestBufferSize (int size)
         return false;
     if (calls.jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
         return false;
-    // The server may take a few cycles to move (PipeWire's graph follows at its next quantum).
-    waitUntil ([this, size] { return (int) calls.jack_get_buffer_size (client) == size; }, 1000, 10);
+    // The server may take a few cycles to move (PipeWire's graph follows at its next quantum). Bounded well within
+    // the second a quit may take: the message thread waits here, and a request to quit with it.
+    waitUntil ([this, size] { return (int) calls.jack_get_buffer_size (client) == size; }, 250, 10);
     frames.store ((int) calls.jack_get_buffer_size (client));
     return frames.load() == size;
 }

@@ -9,13 +9,13 @@ namespace services
 {
 namespace
 {
-/** How long a client let go at the end waits for the library to finish with it. */
-constexpr int finishWaitMs = 3000;
 /** How long a server may have run no cycle of the client let go at the end before it counts as held: many of its
     longest cycles, and far below the player's patience with a quit. */
 constexpr juce::uint32 quietAtQuitMs = 500;
-/** How long the close of a client let go at the end may take before it is abandoned. */
-constexpr int closeBoundMs = 500;
+/** How long the clients let go at the end may take, all of them together, to be finished and closed: a quit ends the
+    process within a second, of which the loads' end takes up to 400 ms (TarvolenApp.cpp). A close on a running server
+    takes a few tens of milliseconds, the library's end of a dead server's client as long. */
+constexpr int closeSpareBoundMs = 300;
 } // namespace
 
 JackClientKeeper& JackClientKeeper::instance()
@@ -78,12 +78,14 @@ JackClient* JackClientKeeper::reader (const juce::String& name)
 
 void JackClientKeeper::closeSpare()
 {
+    const auto since = juce::Time::getMillisecondCounter();
+    const auto left = [since] { return std::max (0, closeSpareBoundMs - (int) (juce::Time::getMillisecondCounter() - since)); };
     for (auto& client : clients)
     {
         if (isLent (client.get()))
             continue;
         if (client->toldOfShutdown())
-            waitUntil ([&client] { return client->isFinished(); }, finishWaitMs);
+            waitUntil ([&client] { return client->isFinished(); }, left());
         // A close waits for the server's answer, for ever while it is held (stopped by a signal, hung), and a library
         // still shutting the client down could be locked by it: the program ends without closing a client whose
         // server has not run a cycle for a moment, or one not finished; a close that does not return in time is
@@ -91,7 +93,7 @@ void JackClientKeeper::closeSpare()
         const bool closable = client->toldOfShutdown() ? client->isFinished() : ! client->quietFor (quietAtQuitMs);
         if (! closable)
             (void) client.release();
-        else if (! client->closeWithin (closeBoundMs))
+        else if (! client->closeWithin (left()))
         {
             closeAbandoned = true;
             (void) client.release();

@@ -36,10 +36,10 @@ public:
     /** The client to read the server through: a live one, lent or kept, or a new one `name` kept here; nullptr
         as for lend. */
     JackClient* reader (const juce::String& name);
-    /** Closes every client no device holds, as the program lets its JACK type go (a gone one once finished,
-        waiting a few seconds at most, and left open when it is not by then). A client whose server has run no cycle
-        of it for a moment is left open, and a close that does not return within half a second is abandoned: a
-        held server would keep it waiting for ever. */
+    /** Closes every client no device holds, as the program lets its JACK type go (a gone one once finished, and
+        left open when it is not by then). A client whose server has run no cycle of it for a moment is left open, and
+        what is not finished and closed within 300 ms in all is abandoned: a held server would keep a close waiting
+        for ever, and the quit this is part of ends the process within a second. */
     void closeSpare();
     /** A close of closeSpare's was abandoned: the library may still be waiting in it, so the process must end
         without running the library's own teardown (std::_Exit, once everything is saved). */

@@ -106,13 +106,14 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
         outputBuffers.assign ((size_t) destinations.size() + 1, nullptr);
     }
     lastError.clear();
-    // A size the server refuses leaves it where it was: the device opens at the server's size, and the session,
-    // which compares, says so.
-    if (bufferSize > 0 && bufferSize != client->bufferSize())
-        client->requestBufferSize (bufferSize);
     client->setAudio (this);
     if (! client->activate())
         return lastError = "The JACK server refused to start the client";
+    // A size the server refuses leaves it where it was: the device opens at the server's size, and the session,
+    // which compares, says so. Asked of the active client: PipeWire's graph moves to it at a cycle of the client's,
+    // so that an inactive one's request kept the message thread waiting for its whole bound, and a quit with it.
+    if (bufferSize > 0 && bufferSize != client->bufferSize())
+        client->requestBufferSize (bufferSize);
 
     client->resetXruns();
     deviceOpen = true;

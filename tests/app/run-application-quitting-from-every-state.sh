@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every quit ends the program within a second, its state saved and no load mark left, whatever it was doing: a table
 # of states (before Play, sixteen captures loading, its JACK server held by SIGSTOP for a moment and past the silence
-# limit, its JACK server going away while the program plays on it, so that its device is closing)
+# limit, its JACK server going away while the program plays on it, so that its device is closing, and its JACK server
+# started again, the quit coming the moment the program's client is back on it, in the middle of its return)
 # by road (the window closed through the window manager, SIGTERM). Each row runs the built application on a virtual
 # display of its own with a fresh home, on a dummy JACK server of its own where the state needs one. The window manager
 # (twm, its "delete" on a key, as a title bar's close button) always starts after the window has shown, as at a
@@ -130,7 +131,7 @@ loads_every_file_again() {
   for file in "$work"/captures/capture-*.nam; do ln -f "$work/large.nam" "$file"; done
 }
 
-run_row() { # name, state (before-play, loads, held, held-long, closing), road (window, term), seconds before the window manager
+run_row() { # name, state (before-play, loads, held, held-long, closing, returned), road (window, term), seconds before the window manager
   local name=$1 state=$2 road=$3 wm_after=$4 home="$work/$1" first=${#pids[@]} pid window asked gone="" ended="" status="" x y w h
   mkdir -p "$home/.config"
   [ "$state" = loads ] && cp "$work/loads.settings" "$home/.config/Tarvolen.settings"
@@ -155,7 +156,7 @@ run_row() { # name, state (before-play, loads, held, held-long, closing), road (
         sleep 0.01
       done
       [ -n "$loading" ] || { echo "$name: no capture file open within 5 s" >&2; exit 1; } ;;
-    held*|closing)
+    held*|closing|returned)
       # A first start plays on the server it reaches: its output on the server's playback.
       await_playing 30 || { echo "$name: the program is not playing on its server" >&2; exit 1; }
       sleep 0.5
@@ -164,6 +165,13 @@ run_row() { # name, state (before-play, loads, held, held-long, closing), road (
         # Past the 3 s after which the program takes a silent server for gone.
         held-long) kill -STOP $server; sleep 4 ;;
         closing) kill -TERM $server; sleep 0.1 ;;
+        returned)
+          stop_process $server 30
+          start_server
+          for _ in $(seq 1000); do
+            timeout 10 jack_lsp 2>/dev/null | grep -q '^Tarvolen' && break
+            sleep 0.01
+          done ;;
       esac ;;
   esac
   if [ "$road" = window ]; then
@@ -223,6 +231,7 @@ run_row held-long-window held-long window 0
 run_row held-long-term held-long term 0
 run_row closing-window closing window 0
 run_row closing-term closing term 0
+run_row returned-term returned term 0
 
 if [ ${#failures[@]} -gt 0 ]; then
   echo "===== ${#failures[@]} failed:" >&2
