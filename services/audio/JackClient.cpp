@@ -7,7 +7,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <pthread.h>
 #include <sys/syscall.h>
