@@ -116,7 +116,7 @@ void setupScreenTick (benchmark::State& state)
     const Fonts fonts;
     testing_support::SessionWithProcessor app;
     app.open ("Desk");
-    app.session.rebuildChoices();
+    app.session.interfaceChoices().rebuild();
     ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     const OnScreen window (screen);
     timeTicks (state, app.processor.parts().meters, window, [&app] { app.session.notify(); });

@@ -1,8 +1,7 @@
 #include "services/audio/AudioSession.h"
 
-#include "services/audio/AlsaDeviceType.h"
-
 #include "services/audio/DelayedCall.h"
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
@@ -30,13 +29,35 @@ juce::BigInteger exactBits (int first, int count)
 }
 } // namespace
 
+// What the choices ask of the session: its own steps, under its mutes and confirmation rules.
+class AudioSession::ChoiceSteps final : public InterfaceChoices::Opener
+{
+public:
+    explicit ChoiceSteps (AudioSession& owner) : session (owner) {}
+
+    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) override { session.apply (setup, withMute); }
+    void switchType (const juce::String& typeName) override
+    {
+        session.busy.store (true);
+        session.deviceManager.setCurrentAudioDeviceType (typeName, false);
+        session.busy.store (false);
+    }
+    void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) override { session.reopen (setup, false); }
+    void tell (SetupNotice what) override { session.tell (what); }
+    juce::AudioIODevice* runningDevice() const override { return session.runningDevice(); }
+
+private:
+    AudioSession& session;
+};
+
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
     : deviceManager (manager), road (audioRoad), settings (settingsFile), saveDeviceState (std::move (saveState)),
-      screenSettings (settingsFile, audioRoad, [this] { notify(); })
+      screenSettings (settingsFile, audioRoad, [this] { notify(); }), choiceSteps (std::make_unique<ChoiceSteps> (*this)),
+      choices (manager, settingsFile, *choiceSteps), firstLook (manager)
 {
     confirmedSignature = settings.getValue (keys::audioConfirmed);
-    rebuildChoices();
+    choices.rebuild();
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
     evaluate();
@@ -76,31 +97,11 @@ AudioSession::~AudioSession()
     deviceManager.removeChangeListener (this);
 }
 
-juce::String AudioSession::signatureOf (juce::AudioIODevice* device)
-{
-    // A device that is no longer open (its server shut down, its card went away under it) is no device: the
-    // manager may still hold it under its old name, but it plays nothing.
-    if (device == nullptr || ! device->isOpen())
-        return {};
-    return device->getTypeName() + "|" + device->getName() + "|" + device->getInputChannelNames().joinIntoString (",")
-         + "|" + device->getOutputChannelNames().joinIntoString (",");
-}
-
-juce::String AudioSession::typeOf (const juce::String& signature)
-{
-    return signature.upToFirstOccurrenceOf ("|", false, false);
-}
-
-juce::String AudioSession::nameOf (const juce::String& signature)
-{
-    return signature.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
-}
-
 juce::AudioIODevice* AudioSession::runningDevice() const
 {
     // The views ask many times a second: only what makes the signature empty is looked at, not its texts.
     auto* device = deviceManager.getCurrentAudioDevice();
-    if (lost.load() || device == nullptr || ! device->isOpen())
+    if (lost.load() || isDeviceGone (device))
         return nullptr;
     return device;
 }
@@ -153,7 +154,7 @@ void AudioSession::evaluate()
                 road.interfaceLost (false); // the device that rang out is gone too
             if (changed)
             {
-                rebuildChoices();
+                choices.rebuild();
                 notify();
             }
         }
@@ -168,7 +169,7 @@ void AudioSession::evaluate()
                 road.interfaceLost (screenSettings.getLetRing() && current.isNotEmpty());
             setSetupRequested (true);
             preCut.store (false);
-            rebuildChoices();
+            choices.rebuild();
             notify();
         }
     }
@@ -179,7 +180,7 @@ void AudioSession::evaluate()
         backAwaitingPlay = true;
         road.interfaceBack();
         preCut.store (false);
-        rebuildChoices();
+        choices.rebuild();
         notify();
     }
     else
@@ -187,7 +188,7 @@ void AudioSession::evaluate()
         preCut.store (false);
         if (changed)
         {
-            rebuildChoices();
+            choices.rebuild();
             notify();
         }
     }
@@ -225,7 +226,7 @@ void AudioSession::confirmCurrent()
 
 void AudioSession::acceptCurrentSetup()
 {
-    if (deviceManager.getCurrentAudioDevice() != nullptr && ! countdownActive)
+    if (deviceManager.getCurrentAudioDevice() != nullptr && ! rateBufferCountdown.isActive())
     {
         confirmCurrent();
         lost = false;
@@ -259,7 +260,7 @@ void AudioSession::searchAgain()
         jack->scanForDevices();
     if (auto* current = deviceType(); current != nullptr && current != jack)
         current->scanForDevices();
-    rebuildChoices();
+    choices.rebuild();
     lastReconnectMs = 0;
     evaluate();
     notify();
@@ -267,19 +268,12 @@ void AudioSession::searchAgain()
 
 juce::AudioIODeviceType* AudioSession::deviceType() const
 {
-    const auto& types = deviceManager.getAvailableDeviceTypes();
-    if (types.isEmpty())
-        return nullptr;
-    const auto currentName = deviceManager.getCurrentAudioDeviceType();
-    for (auto* type : types)
-        if (type->getTypeName() == currentName)
-            return type;
-    return types.getFirst();
+    return currentDeviceType (deviceManager);
 }
 
 juce::AudioIODeviceType* AudioSession::confirmedType() const
 {
-    auto* confirmed = deviceTypeNamed (deviceManager, typeOf (readConfirmedSignature()));
+    auto* confirmed = deviceTypeNamed (deviceManager, typeOfSignature (readConfirmedSignature()));
     return confirmed != nullptr ? confirmed : deviceType();
 }
 
@@ -302,7 +296,7 @@ bool AudioSession::isPlayersSwitch (const juce::String& current) const
 {
     if (! playerChoosing.load())
         return false;
-    return typeOf (current) != typeOf (readConfirmedSignature()) || confirmedStillPlugged();
+    return typeOfSignature (current) != typeOfSignature (readConfirmedSignature()) || confirmedStillPlugged();
 }
 
 void AudioSession::tell (Notice what)
@@ -329,7 +323,7 @@ void AudioSession::tryReconnect()
     auto* type = confirmedType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
         return;
-    letDeadDeviceGoAndScan (*type);
+    letDeadDeviceGoAndScan (deviceManager, *type);
     followListedChoices();
     // The whole interface, or nothing yet: a card's sink and source come back one after the other (PipeWire's), and
     // a device opened on the output alone would be another interface, never found again under its name.
@@ -368,33 +362,12 @@ void AudioSession::tryReconnect()
     evaluate();
 }
 
-void AudioSession::letDeadDeviceGoAndScan (juce::AudioIODeviceType& type)
-{
-    // A device of the scanned type that died under the manager (its server stopped, its card went away) is let go:
-    // the manager would reopen it in place, and a JACK device keeps the client of the gone server it was lent, so
-    // it could never reach a new one. A new device is made from a setup instead.
-    if (&type == deviceType())
-        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
-            deviceManager.closeAudioDevice();
-    // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
-    // plugged back in, is listed only after a new one.
-    type.scanForDevices();
-}
-
 // While the confirmed interface is awaited, "Usar" shows what is there now: another server come in the place of the
 // one it was on (jackd for PipeWire, or the other way round), whose interfaces the player may take meanwhile.
 void AudioSession::followListedChoices()
 {
-    const auto before = choices;
-    rebuildChoices();
-    if (choices != before)
+    if (choices.rebuild())
         notify();
-}
-
-bool AudioSession::jackServerWithoutInterface (juce::AudioIODeviceType& type)
-{
-    auto* jack = dynamic_cast<JackDeviceType*> (&type);
-    return jack != nullptr && jack->reachedServer() && jack->getDeviceNames (false).isEmpty();
 }
 
 void AudioSession::lookForInterface()
@@ -402,170 +375,17 @@ void AudioSession::lookForInterface()
     // Only while the setup screen waits and no confirmed interface is awaited (tryReconnect waits for that one).
     if (! setupRequested || lost.load())
         return;
-    if (signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
-    {
-        takeLateCapture();
-        return;
-    }
-
-    // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
-    // resamples and sums), then the current type; another type that lists an interface now (a JACK server started
-    // after the program, whose start chose the first type when none listed any) is taken in its place. A JACK
-    // server the program was on is waited for: while it restarts, another type's interface is one the player
-    // never chose, and taking it would keep the program off the server once it is back.
-    auto* current = deviceType();
-    if (current == nullptr)
-        return;
-    std::vector<juce::AudioIODeviceType*> order;
-    if (auto* jack = deviceTypeNamed (deviceManager, JackDevice::typeName))
-        order.push_back (jack);
-    if (std::find (order.begin(), order.end(), current) == order.end())
-        order.push_back (current);
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-        if (std::find (order.begin(), order.end(), type) == order.end() && current->getTypeName() != JackDevice::typeName)
-            order.push_back (type);
-    juce::AudioIODeviceType* found = nullptr;
-    for (auto* type : order)
-    {
-        letDeadDeviceGoAndScan (*type);
-        if (! type->getDeviceNames (false).isEmpty())
-        {
-            found = type;
-            break;
-        }
-        // ALSA's "default" on a PipeWire desktop opens as soon as the server runs: taken then, it would keep the
-        // program off the server's JACK, whose card comes later, seconds later on a loaded machine or where the
-        // session manager starts late. A server that answers is waited for as long as it lists no interface: no
-        // bound outlasts every start, and ALSA's "default" is only for a machine where no JACK server answers.
-        if (jackServerWithoutInterface (*type))
-            break;
-    }
-    if (found == nullptr)
-    {
-        rebuildChoices();
-        return;
-    }
-    // Looked for at every tick, opened at most every 1500 ms, as the confirmed interface is (tryReconnect).
-    if (! reconnectDue (millisecondsNow()))
-        return;
-
-    // The type's default interface with its default channels, as the holder opens one at start; evaluate
-    // keeps the first input only, as it does there, and the setup screen shows it.
-    if (found != current)
-        deviceManager.setCurrentAudioDeviceType (found->getTypeName(), true);
-    if (signatureOf (deviceManager.getCurrentAudioDevice()).isEmpty())
-    {
-        auto setup = deviceManager.getAudioDeviceSetup();
-        setup.outputDeviceName = defaultInterface (*found, false);
-        setup.inputDeviceName = defaultInterface (*found, true);
-        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
-        deviceManager.setAudioDeviceSetup (setup, false);
-    }
-    noteIfShortOfCapture (*found);
-    evaluate();
-}
-
-void AudioSession::noteIfShortOfCapture (const juce::AudioIODeviceType& type)
-{
-    // A sound server coming up lists a card's sink a moment before its source (PipeWire's, the more so when the
-    // machine is loaded): an interface opened in that moment has no inputs of its own.
-    auto* device = deviceManager.getCurrentAudioDevice();
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    const bool shortOfCapture = type.hasSeparateInputsAndOutputs() && device != nullptr
-                             && (setup.inputDeviceName != setup.outputDeviceName || device->getInputChannelNames().isEmpty());
-    openedShortOfCapture = shortOfCapture ? signatureOf (device) : juce::String();
-}
-
-void AudioSession::takeLateCapture()
-{
-    // Only the device the look opened, before the player chose or played anything: theirs stands as it is.
-    auto* type = deviceType();
-    if (openedShortOfCapture.isEmpty() || openedShortOfCapture != signatureOf (deviceManager.getCurrentAudioDevice())
-        || chosenSignature.isNotEmpty() || readConfirmedSignature().isNotEmpty() || playerChoosing.load()
-        || type == nullptr || ! reconnectDue (millisecondsNow()))
-        return;
-    auto setup = deviceManager.getAudioDeviceSetup();
-    type->scanForDevices();
-    if (! type->getDeviceNames (true).contains (setup.outputDeviceName))
-        return;
-    // The manager would reopen a device of the same names in place, with the channels it found when it was made:
-    // it goes, and a new one is made.
-    deviceManager.closeAudioDevice();
-    setup.inputDeviceName = setup.outputDeviceName;
-    setup.useDefaultInputChannels = true;
-    deviceManager.setAudioDeviceSetup (setup, false);
-    noteIfShortOfCapture (*type);
-    evaluate();
-}
-
-void AudioSession::rebuildChoices()
-{
-    choices.clear();
-    auto* type = deviceType();
-    if (type == nullptr)
-        return;
-
-    // A JACK server that can be reached is offered beside another current type (ALSA's route, chosen once), first:
-    // the way back to it is a choice like any other. ALSA's route is offered after a JACK server's interfaces, so
-    // that a player whose server plays badly can take the sound server's ALSA layer from the screen.
-    if (auto* jack = deviceTypeNamed (deviceManager, JackDevice::typeName); jack != nullptr && jack != type)
-        addChoicesOf (*jack, JackDevice::typeName);
-    addChoicesOf (*type, {});
-    if (auto* alsa = deviceTypeNamed (deviceManager, AlsaDeviceType::typeName);
-        alsa != nullptr && alsa != type && type->getTypeName() == JackDevice::typeName)
-        addChoicesOf (*alsa, AlsaDeviceType::typeName);
-}
-
-void AudioSession::addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType)
-{
-    const auto outs = type.getDeviceNames (false);
-    const auto ins = type.getDeviceNames (true);
-    const auto first = choices.size();
-    if (! type.hasSeparateInputsAndOutputs())
-    {
-        for (const auto& name : outs)
-            choices.push_back ({ name, name, true, otherType });
-        return;
-    }
-
-    const int def = std::max (type.getDefaultDeviceIndex (true), 0);
-    const auto defaultInput = juce::isPositiveAndBelow (def, ins.size()) ? ins[def] : juce::String();
-    for (const auto& name : outs)
-    {
-        if (ins.contains (name))
-            choices.push_back ({ name, name, true, otherType });
-        else
-            choices.push_back ({ name, defaultInput, false, otherType });
-    }
-    std::stable_partition (choices.begin() + (std::ptrdiff_t) first, choices.end(),
-                           [] (const Choice& c) { return c.sameDevice; });
-}
-
-int AudioSession::getCurrentChoice() const
-{
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    for (size_t i = 0; i < choices.size(); ++i)
-    {
-        const auto& c = choices[i];
-        if (c.otherType.isEmpty() && c.outputName == setup.outputDeviceName
-            && (c.inputName == setup.inputDeviceName || ! c.sameDevice))
-            return (int) i;
-    }
-    return -1;
-}
-
-int AudioSession::getSelectedOutputPair() const
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return -1;
-    const int first = device->getActiveOutputChannels().findNextSetBit (0);
-    return first < 0 ? -1 : first / 2;
+    const bool untouched = chosenSignature.isEmpty() && readConfirmedSignature().isEmpty() && ! playerChoosing.load();
+    const auto result = firstLook.look (untouched, [this] { return reconnectDue (millisecondsNow()); });
+    if (result == FirstInterfaceLook::Result::listedNone)
+        choices.rebuild();
+    else if (result == FirstInterfaceLook::Result::opened)
+        evaluate();
 }
 
 juce::String AudioSession::getConfirmedName() const
 {
-    return nameOf (readConfirmedSignature());
+    return nameOfSignature (readConfirmedSignature());
 }
 
 //======================================================================================================
@@ -582,10 +402,10 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     graphDropouts.clear();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
-    if (withMute && ! wasMuted && ! countdownActive)
+    if (withMute && ! wasMuted && ! rateBufferCountdown.isActive())
     {
         callNoSoonerThan (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
-            if (token.expired() || countdownActive)
+            if (token.expired() || rateBufferCountdown.isActive())
                 return;
             road.setTemporaryMute (false);
         });
@@ -613,87 +433,14 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     if (saveDeviceState && ! awaitsPlay)
         saveDeviceState();
-    rebuildChoices();
+    choices.rebuild();
     notify();
-}
-
-void AudioSession::chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf)
-{
-    if (! juce::isPositiveAndBelow (index, (int) choices.size()))
-        return;
-    // The input the player chose stays the guitar's through every change and back: an interface without it takes
-    // another for the time being, and the next interface that has it gets it again.
-    if (auto* before = runningDevice(); before != nullptr && guitarInputName.isEmpty())
-        guitarInputName = before->getInputChannelNames()[before->getActiveInputChannels().findNextSetBit (0)];
-    const auto guitarName = guitarInputName;
-
-    const auto chosen = choices[(size_t) index];
-    if (chosen.otherType.isNotEmpty())
-    {
-        // JUCE opens the type's default interface as it switches; the choice follows at once.
-        busy.store (true);
-        deviceManager.setCurrentAudioDeviceType (chosen.otherType, false);
-        busy.store (false);
-    }
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = chosen.outputName;
-    setup.inputDeviceName = chosen.inputName;
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
-    const int confirmedSize = settings.getIntValue (keys::audioBuffer, 0);
-    if (confirmedSize > 0)
-        setup.bufferSize = confirmedSize;
-    apply (setup, true);
-
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    setup = deviceManager.getAudioDeviceSetup();
-    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-    const auto inputs = device->getInputChannelNames();
-    const int kept = guitarName.isNotEmpty() ? inputs.indexOf (guitarName) : -1;
-    setup.inputChannels.clear();
-    if (const int guitar = kept >= 0 ? kept : guitarInputOf (inputs); guitar >= 0)
-        setup.inputChannels.setBit (guitar);
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (0, juce::jmin (2, device->getOutputChannelNames().size()), true);
-    apply (setup, true);
-    if (guitarName.isNotEmpty() && kept < 0)
-        tell (Notice::inputNotOnInterface);
-    else if (auto* opened = deviceManager.getCurrentAudioDevice();
-             opened != nullptr && opened->getAvailableBufferSizes().contains (confirmedSize))
-        tellIfBufferRefused (confirmedSize);
-}
-
-void AudioSession::chooseInput (int channel)
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr || ! juce::isPositiveAndBelow (channel, device->getInputChannelNames().size())
-        || device->getActiveInputChannels() == exactBits (channel, 1))
-        return;
-    guitarInputName = device->getInputChannelNames()[channel];
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels = exactBits (channel, 1);
-    apply (setup, true);
 }
 
 void AudioSession::keepOneInput()
 {
-    // The rig hears one guitar input: a device that opens with more (the holder's defaults at a first start)
-    // would have the processor take them as a stereo pair and mix the second into the guitar at half its
-    // level. The first one stays, as the setup screen shows it. Only a device just opened is narrowed: more
-    // inputs opened later on the player's word (the holder's own dialog, a JACK patchbay connecting a second
-    // port) stay. No mute of its own: at a first start the output is still cut.
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (busy.load() || lost.load() || playerChoosing.load() || device == nullptr || ! device->isOpen())
+    if (busy.load() || lost.load() || playerChoosing.load() || ! choices.keepOneInput())
         return;
-    const auto active = device->getActiveInputChannels();
-    if (active.countNumberOfSetBits() <= 1)
-        return;
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels = exactBits (active.findNextSetBit (0), 1);
-    reopen (setup, false);
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     notify();
 }
@@ -703,10 +450,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         return;
 
-    pendingRate = rate;
-    pendingBuffer = bufferSize;
-    countdownActive = true;
-    countdownDeadline = millisecondsNow() + countdownMs;
+    rateBufferCountdown.start (rate, bufferSize, millisecondsNow());
     road.setTemporaryMute (true);
     notify();
 
@@ -725,11 +469,6 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
         apply (setup, false);
         tellIfBufferRefused (bufferSize);
     });
-}
-
-std::int32_t AudioSession::countdownRemainingMs() const
-{
-    return elapsedSince (millisecondsNow(), countdownDeadline);
 }
 
 double AudioSession::getLatencyMs() const
@@ -760,13 +499,12 @@ void AudioSession::handleAsyncUpdate()
 void AudioSession::timerCallback()
 {
     const auto at = millisecondsNow();
-    if (countdownActive && elapsedSince (countdownDeadline, at) >= 0)
+    if (rateBufferCountdown.endIfDue (at))
     {
-        countdownActive = false;
         road.setTemporaryMute (false);
         notify();
     }
-    if (countdownActive)
+    if (rateBufferCountdown.isActive())
         notify();
 
     if (signatureOf (deviceManager.getCurrentAudioDevice()) != lastSeenSignature)

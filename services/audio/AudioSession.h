@@ -3,6 +3,9 @@
 #include "platform/TickTimer.h"
 #include "services/audio/AudioSessionRoad.h"
 #include "services/audio/DropoutHistory.h"
+#include "services/audio/FirstInterfaceLook.h"
+#include "services/audio/InterfaceChoices.h"
+#include "services/audio/RateBufferCountdown.h"
 #include "services/audio/SetupScreenSettings.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -14,53 +17,35 @@
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace services
 {
 /**
     Guards the standalone application's audio interface: keeps every start silent until the player confirms
     the interface, notices when the confirmed one disappears (mutes the input, lets the sound ring out or cuts
-    it, asks for the setup screen, reopens it when it is back), applies the setup screen's device, channel,
-    rate and buffer choices under short mutes, lists the selectable interfaces, keeps a one-minute dropout
-    history (DropoutHistory) and works out the latency. It never touches the audio: it asks the audio road
-    (AudioSessionRoad) to mute or sum, which the road does through flags it reads once per buffer.
+    it, asks for the setup screen, reopens it when it is back), and opens what the setup screen asks under short
+    mutes. Beside it and owned by it: the interfaces offered and the player's choices among them
+    (InterfaceChoices), the countdown of a rate or buffer change (RateBufferCountdown), the look for an interface
+    at a first start (FirstInterfaceLook) and a one-minute dropout history (DropoutHistory); it works out the
+    latency. It never touches the audio: it asks the audio road (AudioSessionRoad) to mute or sum, which the road
+    does through flags it reads once per buffer.
 
     A device the session did not open and the player did not pick (JUCE falling back to another interface
     because the saved one is busy) is never confirmed: it counts as the confirmed interface being gone.
 
     Everything runs on the message thread except where a member says otherwise.
 */
-class AudioSession : public juce::ChangeListener,
-                     public platform::TickTimer,
-                     public juce::AudioIODeviceCallback,
-                     public juce::AsyncUpdater
+class AudioSession : private juce::ChangeListener,
+                     private platform::TickTimer,
+                     private juce::AudioIODeviceCallback,
+                     private juce::AsyncUpdater
 {
 public:
-    /** One selectable interface of the current device type. */
-    struct Choice
-    {
-        juce::String outputName;  // an output device name
-        juce::String inputName;   // the input device offered with it, possibly empty
-        bool sameDevice = false;  // the output has an input device of its own name, or the type does not separate them
-        juce::String otherType;   // the device type it belongs to when that is not the current one (a JACK server
-                                  // beside ALSA); empty for the current type's
-
-        bool operator== (const Choice&) const = default;
-    };
-
     /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
         saves the holder's device state after a setup is applied. */
     AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
                   std::function<void()> saveDeviceState);
     ~AudioSession() override;
-
-    /** The device's signature: type, name, input channel names, output channel names, joined with "|";
-        empty for no device or one that is no longer open. */
-    static juce::String signatureOf (juce::AudioIODevice* device);
-    /** A signature's device type and device name; empty for an empty signature. */
-    static juce::String typeOf (const juce::String& signature);
-    static juce::String nameOf (const juce::String& signature);
 
     /** The device whose figures the screens may show: the current one while it is open and is the confirmed
         interface (any, before the first confirmation); nullptr while none runs or the confirmed one is lost. */
@@ -76,11 +61,6 @@ public:
     void searchAgain();
     /** Tells the views of a change (`onChange`). */
     void notify();
-    /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
-    void confirmCurrent();
-    /** Looks for the confirmed interface and reopens it once it is listed again whole; the reopening at most every
-        1500 ms. */
-    void tryReconnect();
     /** The confirmed interface is gone. */
     bool isLost() const { return lost.load(); }
     /** Lost with its sound server: the confirmed interface is a JACK one and no JACK server answered the last look
@@ -97,50 +77,23 @@ public:
     /** Called after every change the views must show, at once and on the message thread; one callback, the
         setup screen's, replaced by the next. */
     void setOnChange (std::function<void()> callback) { onChange = std::move (callback); }
-    /** Rebuilds the choices from the current (else first) device type, paired choices first; a JACK server's
-        interfaces come before them when the current type is another. */
-    void rebuildChoices();
-    /** The selectable interfaces as last rebuilt. */
-    const std::vector<Choice>& getChoices() const { return choices; }
-    /** Index in the choices of the current setup, -1 when none matches. */
-    int getCurrentChoice() const;
-    /** First active output channel of the current device divided by 2; -1 without a device or active output. */
-    int getSelectedOutputPair() const;
+    /** The interfaces "Usar" offers, and the player's choices among them. */
+    InterfaceChoices& interfaceChoices() { return choices; }
+    const InterfaceChoices& interfaceChoices() const { return choices; }
     /** The confirmed device's name; empty when none. */
     juce::String getConfirmedName() const;
     /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
         is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
         settings left as they were); otherwise it is confirmed at once. */
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
-    /** Opens the choice `index` as the player's (under a 150 ms mute) at the confirmed buffer size, with its first
-        two outputs and one input: the input of the name the player last chose (through `chooseInput`, else the one
-        playing at the first change) where the new interface has one, else `guitarInputOf` of its inputs' names (and
-        tells the screen so when there was one). Connections others made to ports that stay are kept. */
-    void chooseInterface (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
-    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as `apply` does and remembers
-        it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
-    void chooseInput (int channel);
     /** What the setup screen tells the player of the session's last step, beside its verdicts. */
-    enum class Notice
-    {
-        none,
-        bufferRefused,     // the server kept its buffer size when another was asked for
-        inputNotOnInterface // the interface chosen has no input of the chosen one's name: its first is taken
-    };
+    using Notice = SetupNotice;
     Notice getNotice() const { return notice; }
-    /** Tells the screen `what` (until the next setup applied or Play) and notifies. */
-    void tell (Notice what);
 
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
-    /** A rate or buffer change is in its countdown. */
-    bool isCountingDown() const { return countdownActive; }
-    /** Milliseconds until the countdown ends, from the millisecond counter now: at most `countdownMs`,
-        0 or less once it is due (it ends at the session's next tick). */
-    std::int32_t countdownRemainingMs() const;
-    /** The rate and buffer size the last countdown reopens the device with. */
-    double getPendingRate() const { return pendingRate; }
-    int getPendingBufferSize() const { return pendingBuffer; }
+    /** The countdown of the last rate or buffer change. */
+    const RateBufferCountdown& countdown() const { return rateBufferCountdown; }
     /** What the running device reports for its input and output plus the rig's own latency, in milliseconds;
         0 while none runs. */
     double getLatencyMs() const;
@@ -164,6 +117,10 @@ public:
     SetupScreenSettings& setupSettings() { return screenSettings; }
     const SetupScreenSettings& setupSettings() const { return screenSettings; }
 
+private:
+    friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
+    class ChoiceSteps;
+
     /** The device manager changed: evaluate. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** Every 250 ms: ends the countdown, evaluates a changed device, retries a lost one or looks for one while
@@ -182,11 +139,13 @@ public:
     /** Any thread: evaluates on the message thread. */
     void audioDeviceError (const juce::String&) override;
 
-    /** How long a rate or buffer change mutes the output before the sound may come back. */
-    static constexpr std::uint32_t countdownMs = 10000;
-
-private:
-    friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
+    /** Makes the current device the confirmed one and writes the seven "audio.*" settings. No notification. */
+    void confirmCurrent();
+    /** Looks for the confirmed interface and reopens it once it is listed again whole; the reopening at most every
+        1500 ms. */
+    void tryReconnect();
+    /** Tells the screen `what` (until the next setup applied or Play) and notifies. */
+    void tell (Notice what);
 
     /** Whether the confirmed device's name is still listed by the device type that separates inputs and outputs. */
     bool confirmedStillPlugged() const;
@@ -204,9 +163,10 @@ private:
     std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 
-    std::vector<Choice> choices;               // rebuilt by rebuildChoices
+    std::unique_ptr<ChoiceSteps> choiceSteps;  // what the choices ask of the session
+    InterfaceChoices choices;                  // "Usar"'s list and the player's choices
+    FirstInterfaceLook firstLook;              // the look for an interface while none was ever confirmed
     Notice notice = Notice::none;              // see getNotice
-    juce::String guitarInputName;              // the input the player chose last, by name; empty until known
     bool setupRequested = true;                // changed only through setSetupRequested
     std::atomic<bool> lost { false };          // the confirmed interface is gone
     bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
@@ -217,41 +177,24 @@ private:
     juce::String confirmedSignature;           // "audio.confirmed"; empty until the first confirmation
     juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
 
-    double pendingRate = 0.0;                  // rate asked for by the running countdown
-    int pendingBuffer = 0;                     // buffer size asked for by the running countdown
-    std::uint32_t countdownDeadline = 0;       // millisecond counter at which the countdown ends
-    bool countdownActive = false;              // a rate/buffer change is in its countdown
+    RateBufferCountdown rateBufferCountdown;   // of the last rate or buffer change
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
     DropoutHistory dropouts;                   // of the running device since it started
     DropoutHistory graphDropouts;              // of those, the graph's own
     juce::String lastSeenSignature;            // the signature last evaluated
-    juce::String openedShortOfCapture;         // signature of the device lookForInterface opened short of its
-                                               // own capture (noteIfShortOfCapture); empty otherwise
 
     void setSetupRequested (bool requested);
     /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
     void evaluate();
     /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
-        interface yet): scans the types and opens the default interface of one that lists any, at most every 1500 ms;
-        while the interface it opened runs short of its own capture, takeLateCapture. */
+        interface yet): the first look (FirstInterfaceLook), its openings at most every 1500 ms. */
     void lookForInterface();
-    /** The interface lookForInterface opened before its capture was listed, still unplayed and unchosen: once its
-        type lists that capture, the device is made again with it, at most every 1500 ms. */
-    void takeLateCapture();
-    /** Notes the device just opened on `type` as short of its own capture when it has no inputs or takes them from
-        another interface than its output's. */
-    void noteIfShortOfCapture (const juce::AudioIODeviceType& type);
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
-    /** Lets a current device of `type` that is no longer open go, then scans `type`. */
-    void letDeadDeviceGoAndScan (juce::AudioIODeviceType& type);
     /** Rebuilds the choices from the types' last scans, and tells the views when they changed. */
     void followListedChoices();
-    /** Whether `type`, just scanned, is the JACK type on a server that answers and lists no interface yet: a server
-        coming up, whose card has not reached its JACK side. */
-    static bool jackServerWithoutInterface (juce::AudioIODeviceType& type);
+    /** Narrows a device just opened to one input (InterfaceChoices::keepOneInput), unless the session or the player
+        is opening one. */
     void keepOneInput();
-    /** Appends `type`'s interfaces to the choices, paired ones first, marked with `otherType`. */
-    void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);
     juce::AudioIODeviceType* deviceType() const;
     /** The type the confirmed interface was confirmed on, else the current one (else the first). */
     juce::AudioIODeviceType* confirmedType() const;

@@ -1,5 +1,7 @@
 #include "services/audio/DeviceTypes.h"
 
+#include "services/audio/DeviceSignature.h"
+
 namespace services
 {
 juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, const juce::String& name)
@@ -10,10 +12,35 @@ juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, con
     return nullptr;
 }
 
+juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& manager)
+{
+    const auto& types = manager.getAvailableDeviceTypes();
+    if (types.isEmpty())
+        return nullptr;
+    const auto currentName = manager.getCurrentAudioDeviceType();
+    for (auto* type : types)
+        if (type->getTypeName() == currentName)
+            return type;
+    return types.getFirst();
+}
+
 juce::String defaultInterface (const juce::AudioIODeviceType& type, bool forInput)
 {
     const auto names = type.getDeviceNames (forInput);
     const int index = type.getDefaultDeviceIndex (forInput);
     return juce::isPositiveAndBelow (index, names.size()) ? names[index] : names[0];
+}
+
+void letDeadDeviceGoAndScan (juce::AudioDeviceManager& manager, juce::AudioIODeviceType& type)
+{
+    // A device of the scanned type that died under the manager (its server stopped, its card went away) is let go:
+    // the manager would reopen it in place, and a JACK device keeps the client of the gone server it was lent, so
+    // it could never reach a new one. A new device is made from a setup instead.
+    if (&type == currentDeviceType (manager))
+        if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && isDeviceGone (device))
+            manager.closeAudioDevice();
+    // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
+    // plugged back in, is listed only after a new one.
+    type.scanForDevices();
 }
 } // namespace services

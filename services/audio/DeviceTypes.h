@@ -8,7 +8,12 @@ namespace services
     none. Message thread. */
 juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, const juce::String& name);
 
+/** The manager's current device type, else its first; nullptr when it has none. Message thread. */
+juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& manager);
+
 /** The interface `type` offers by default on one side, as its last scan listed it: its default one, else its
     first; empty when it lists none. Message thread. */
 juce::String defaultInterface (const juce::AudioIODeviceType& type, bool forInput);
+/** Lets a current device of `type` that is gone (DeviceSignature.h) go, then scans `type`. Message thread. */
+void letDeadDeviceGoAndScan (juce::AudioDeviceManager& manager, juce::AudioIODeviceType& type);
 } // namespace services

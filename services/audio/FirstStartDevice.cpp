@@ -1,6 +1,6 @@
 #include "services/audio/FirstStartDevice.h"
 
-#include "services/audio/AudioSession.h"
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
 #include "services/settings/SettingKeys.h"
@@ -34,7 +34,7 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
     inputs.setBit (settings.getIntValue (keys::audioInputChannel, 0));
     outputs.setRange (2 * settings.getIntValue (keys::audioOutputPair, 0), 2, true);
     setup->removeAttribute ("audioDeviceName");
-    setup->setAttribute ("deviceType", AudioSession::typeOf (confirmed));
+    setup->setAttribute ("deviceType", typeOfSignature (confirmed));
     setup->setAttribute ("audioOutputDeviceName", settings.getValue (keys::audioOut));
     setup->setAttribute ("audioInputDeviceName", settings.getValue (keys::audioIn));
     setup->setAttribute ("audioDeviceRate", settings.getDoubleValue (keys::audioRate, keys::defaultAudioRate));

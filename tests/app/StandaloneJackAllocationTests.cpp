@@ -1,4 +1,5 @@
 #include "tests/app/StandaloneHarness.h"
+#include "tests/services/AudioSessionProbe.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,9 @@ TEST (StandaloneOnJackAllocation, TheSessionsCallbackAllocatesNothing)
     StandaloneHarness h;
     ASSERT_NE (h.holder->deviceManager.getCurrentAudioDevice(), nullptr);
 
-    CountingCallback counting (*h.session);
-    h.holder->deviceManager.removeAudioCallback (h.session.get());
+    auto& sessionCallback = services::AudioSessionProbe { *h.session }.audioCallback();
+    CountingCallback counting (sessionCallback);
+    h.holder->deviceManager.removeAudioCallback (&sessionCallback);
     h.holder->deviceManager.addAudioCallback (&counting);
     confirmOnSetupScreen (*h.session, h.processor().parts().road);
     EXPECT_TRUE (testcat::pumpUntil ([&] { return counting.calls.load() > 400; }, 60000));

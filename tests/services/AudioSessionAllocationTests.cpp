@@ -1,3 +1,4 @@
+#include "tests/services/AudioSessionProbe.h"
 #include "tests/services/SessionHarness.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -18,7 +19,7 @@ TEST (AudioSessionAllocation, CallbackWritesSilenceAndAllocatesNothing)
     std::size_t allocations = 0;
     {
         testing_support::ScopedAllocationCounter counter;
-        h.session->audioDeviceIOCallbackWithContext (inputs, 1, outputs, 3, samples, {});
+        services::AudioSessionProbe { *h.session }.audioCallback().audioDeviceIOCallbackWithContext (inputs, 1, outputs, 3, samples, {});
         allocations = counter.count();
     }
     EXPECT_EQ (allocations, 0u);

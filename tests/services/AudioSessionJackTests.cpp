@@ -4,6 +4,7 @@
 // library has finished with it, a device let go in the middle of its client's cycle, a server held back for a moment
 // (a hole counted) or for the silence limit (the device lost, then found again), and a client closed while a cycle of
 // it runs. A server that starts only after the program is AudioSessionLateServerTests.cpp's.
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
@@ -286,7 +287,7 @@ protected:
         }
         ASSERT_TRUE (openWithBothInputs()) << "no open JACK device with both inputs: " << devices.getCurrentAudioDeviceType() << ": " << error;
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->confirmCurrent();
+        services::AudioSessionProbe { *session }.confirmCurrent();
         const JackProbe probe;
         ASSERT_TRUE (pumpUntil ([&] {
             return devices.getCurrentAudioDevice() != nullptr && devices.getCurrentAudioDevice()->isOpen()
@@ -425,7 +426,7 @@ TEST_F (AudioSessionOnJack, LatencyIsWhatThePortsReportPlusTheBufferAndTheRigsOw
 
 TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
 {
-    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::signatureOf (devices.getCurrentAudioDevice());
 
     // As a player meets it: the program plays for 2 s after each return before the server goes again.
     for (int restart = 1; restart <= 3; ++restart)
@@ -441,7 +442,7 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_TRUE (device->isOpen());
-        EXPECT_EQ (services::AudioSession::signatureOf (device), confirmed);
+        EXPECT_EQ (services::signatureOf (device), confirmed);
         EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
         EXPECT_FALSE (road.inputMute);
@@ -649,7 +650,7 @@ TEST_F (AudioSessionOnJack, CyclesOfASizeTheServerNeverToldOfArePlayed)
 TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceItRunsOn)
 {
     session->acceptCurrentSetup(); // Play
-    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::signatureOf (devices.getCurrentAudioDevice());
     pumpFor (500);
     ASSERT_FALSE (session->isLost());
     server.pause();
@@ -676,7 +677,7 @@ TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceI
 
     ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost() && session->runningDevice() != nullptr; }, 30000))
         << "not back within 30 s of the server running on";
-    EXPECT_EQ (services::AudioSession::signatureOf (devices.getCurrentAudioDevice()), confirmed);
+    EXPECT_EQ (services::signatureOf (devices.getCurrentAudioDevice()), confirmed);
     const JackProbe patchbay;
     EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the output is not connected to the speakers";
@@ -803,11 +804,11 @@ TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersC
     ASSERT_TRUE (cardSink.isOpen() && cardSource.isOpen() && otherSink.isOpen() && otherSource.isOpen() && recorder.isOpen());
     const JackProbe probe;
     session->searchAgain();
-    session->chooseInput (1);
+    session->interfaceChoices().chooseInput (1);
     ASSERT_TRUE (probe.connect ("Tarvolen:out_1", "tarvolen-recorder:in"));
 
     const auto choiceOf = [&] (const char* name) {
-        const auto& choices = session->getChoices();
+        const auto& choices = session->interfaceChoices().list();
         for (size_t i = 0; i < choices.size(); ++i)
             if (choices[i].outputName == name && choices[i].inputName == name)
                 return (int) i;
@@ -822,7 +823,7 @@ TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersC
         SCOPED_TRACE (step.interface);
         const int choice = choiceOf (step.interface);
         ASSERT_GE (choice, 0) << "the card's two clients are not one interface";
-        session->chooseInterface (choice, [] (const juce::StringArray&) { return 0; });
+        session->interfaceChoices().choose (choice, [] (const juce::StringArray&) { return 0; });
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_EQ (device->getInputChannelNames()[device->getActiveInputChannels().findNextSetBit (0)], step.guitar);
@@ -862,7 +863,7 @@ TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnect
     for (const auto& step : { Step { 1, "Tarvolen:in_2", "system:capture_2" }, Step { 0, "Tarvolen:in_1", "system:capture_1" } })
     {
         SCOPED_TRACE (step.port);
-        session->chooseInput (step.channel);
+        session->interfaceChoices().chooseInput (step.channel);
         // Something plugged into the other port meanwhile.
         ASSERT_TRUE (probe.connect ("system:capture_1", ("Tarvolen:in_" + juce::String (2 - step.channel)).toRawUTF8()));
         EXPECT_TRUE (pumpUntil ([&] {
@@ -897,7 +898,7 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
                               Step { 0, "system:capture_1, tarvolen-recorder:out", "" } })
     {
         SCOPED_TRACE (step.channel);
-        session->chooseInput (step.channel);
+        session->interfaceChoices().chooseInput (step.channel);
         // Once the session has seen the device as it now is, and again after its next evaluation: what the
         // device's start and the session's own look at it do later must not undo the connections either.
         ASSERT_TRUE (pumpUntil ([&] { return services::AudioSessionProbe { *session }.hasSeenTheCurrentDevice(); }, 30000));
@@ -911,8 +912,8 @@ TEST_F (AudioSessionOnJack, ConnectionsThePlayerMadeToAnotherProgramSurviveAnInp
             EXPECT_EQ (connections ("Tarvolen:out_2"), "system:playback_2");
             EXPECT_EQ (connections ("Tarvolen:in_1"), step.in1);
             EXPECT_EQ (connections ("Tarvolen:in_2"), step.in2);
-            session->handleUpdateNowIfNeeded(); // the evaluation the device's start asked for, if still waiting
-            session->timerCallback();           // and the one its timer makes
+            services::AudioSessionProbe { *session }.evaluatePending(); // the evaluation the device's start asked for, if still waiting
+            services::AudioSessionProbe { *session }.tick(); // and the one its timer makes
         }
     }
 }

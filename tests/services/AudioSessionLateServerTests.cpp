@@ -197,7 +197,7 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
     {
         // Another server than the one played on: "Usar" offers its interface, and the player takes it.
         const auto offered = [&] {
-            const auto& choices = session.getChoices();
+            const auto& choices = session.interfaceChoices().list();
             for (size_t i = 0; i < choices.size(); ++i)
                 if (choices[i].outputName == late.name && choices[i].sameDevice)
                     return (int) i;
@@ -206,7 +206,7 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
         const bool found = pumpUntil ([&] { return offered() >= 0 && ! session.isServerAway(); }, left());
         std::cerr << "offered after " << juce::Time::getMillisecondCounter() - since << " ms\n";
         ASSERT_TRUE (found) << "\"Usar\" does not offer the new server's interface within 10 s of its start";
-        session.chooseInterface (offered(), [] (const juce::StringArray&) { return 0; });
+        session.interfaceChoices().choose (offered(), [] (const juce::StringArray&) { return 0; });
         EXPECT_TRUE (start->joinedWithin (late.name, std::max (left(), 0)));
     }
     EXPECT_TRUE (pumpUntil ([&] { return linkedTo (late); }, std::max (left(), 1000))) << "the ports are not linked";

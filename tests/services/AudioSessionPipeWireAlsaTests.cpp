@@ -304,13 +304,13 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
     session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
     ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
 
-    const auto& choices = session->getChoices();
-    const auto alsa = std::find_if (choices.begin(), choices.end(), [] (const services::AudioSession::Choice& c) {
+    const auto& choices = session->interfaceChoices().list();
+    const auto alsa = std::find_if (choices.begin(), choices.end(), [] (const services::InterfaceChoices::Choice& c) {
         return c.otherType == services::AlsaDeviceType::typeName;
     });
     ASSERT_NE (alsa, choices.end()) << "no ALSA entry beside the JACK server's";
-    EXPECT_EQ (session->getChoices()[(size_t) session->getCurrentChoice()].otherType, "") << "the current choice is JACK's";
-    session->chooseInterface ((int) (alsa - choices.begin()), [] (const juce::StringArray&) { return 0; });
+    EXPECT_EQ (session->interfaceChoices().list()[(size_t) session->interfaceChoices().current()].otherType, "") << "the current choice is JACK's";
+    session->interfaceChoices().choose ((int) (alsa - choices.begin()), [] (const juce::StringArray&) { return 0; });
     EXPECT_EQ (devices.getCurrentAudioDeviceType(), services::AlsaDeviceType::typeName);
     const int before = rig.buffers.load();
     EXPECT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > before + 10; }, 10000))

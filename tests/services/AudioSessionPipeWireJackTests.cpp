@@ -5,6 +5,7 @@
 // when the program is late, each counted. Restarts of the server are AudioSessionPipeWireTests.cpp's table, on both
 // routes; a server started after the program, AudioSessionLateServerTests.cpp's.
 #include "services/audio/AudioSession.h"
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
@@ -256,17 +257,17 @@ TEST_F (SessionOnPipeWire, OffersTheCardsSinkAndSourceAsOneInterfaceWithoutTheMo
         for (const auto& input : other->getInputChannelNames())
             EXPECT_FALSE (input.startsWith ("monitor_")) << name << ": " << input;
     }
-    const int current = session->getCurrentChoice();
+    const int current = session->interfaceChoices().current();
     ASSERT_GE (current, 0) << "\"Usar\" shows nothing";
-    EXPECT_EQ (session->getChoices()[(size_t) current].outputName, card);
-    EXPECT_EQ (session->getChoices()[(size_t) current].inputName, card);
-    EXPECT_TRUE (session->getChoices()[(size_t) current].sameDevice);
+    EXPECT_EQ (session->interfaceChoices().list()[(size_t) current].outputName, card);
+    EXPECT_EQ (session->interfaceChoices().list()[(size_t) current].inputName, card);
+    EXPECT_TRUE (session->interfaceChoices().list()[(size_t) current].sameDevice);
 }
 
 TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
 {
     testing_support::confirmOnSetupScreen (*session, road); // Play
-    const auto confirmed = services::AudioSession::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::signatureOf (devices.getCurrentAudioDevice());
     FakeInterfaceCable cable;
     for (int replug = 1; replug <= 3; ++replug)
     {
@@ -301,7 +302,7 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
         std::cerr << "plugged in " << replug << ": back after " << juce::Time::getMillisecondCounter() - since << " ms\n";
         ASSERT_TRUE (back) << "not back and connected within 10 s: out_1 -> " << connectionsOf ("Tarvolen:out_1").joinIntoString (", ")
                            << "; in_1 <- " << connectionsOf ("Tarvolen:in_1").joinIntoString (", ");
-        EXPECT_EQ (services::AudioSession::signatureOf (devices.getCurrentAudioDevice()), confirmed);
+        EXPECT_EQ (services::signatureOf (devices.getCurrentAudioDevice()), confirmed);
         EXPECT_FALSE (road.inputMute);
         EXPECT_TRUE (road.outputCut) << "the output waits for Play";
         EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()));

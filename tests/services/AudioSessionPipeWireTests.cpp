@@ -4,6 +4,7 @@
 // thread nor grow the memory, and the device must be back whole within 10 s; and the chosen input of the interface
 // must be heard alone.
 #include "services/audio/AlsaDeviceType.h"
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/FirstStartDevice.h"
 #include "services/audio/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
@@ -244,7 +245,7 @@ AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
         auto* device = route.session->runningDevice();
         return route.listener.starts.load() > startsBefore && ! route.session->isLost() && device != nullptr
             && device->getInputChannelNames().size() == 2
-            && (confirmed.isEmpty() || services::AudioSession::signatureOf (device) == confirmed) && route.playsInTime();
+            && (confirmed.isEmpty() || services::signatureOf (device) == confirmed) && route.playsInTime();
     };
     const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
     auto ticksBefore = threadTicks();
@@ -323,7 +324,7 @@ TEST_F (OnPrivatePipeWire, EachRestartSpinsNothingGrowsNothingAndTheDeviceIsBack
         ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000)) << "the interface never played";
         if (c.played)
             route.session->acceptCurrentSetup();
-        const auto confirmed = c.played ? services::AudioSession::signatureOf (route.devices.getCurrentAudioDevice())
+        const auto confirmed = c.played ? services::signatureOf (route.devices.getCurrentAudioDevice())
                                         : juce::String();
 
         for (int restart = 1; restart <= c.restarts; ++restart)
@@ -429,7 +430,7 @@ TEST_F (OnPrivatePipeWire, TheChosenInputOfTheInterfaceIsHeardAloneNeverTheSumOf
     for (const auto& c : { Case { "right input", 1, true }, Case { "left input", 0, false } })
     {
         SCOPED_TRACE (c.name);
-        route.session->chooseInput (c.input);
+        route.session->interfaceChoices().chooseInput (c.input);
         EXPECT_EQ (route.devices.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 1);
         ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000));
         // Played once the capture runs: PipeWire 0.3.65's loopback feeds a capture linked while it already plays

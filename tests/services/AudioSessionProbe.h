@@ -1,14 +1,15 @@
 #pragma once
 
 #include "services/audio/AudioSession.h"
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/MillisecondCounter.h"
 
 #include <cstdint>
 
 namespace services
 {
-/** Reaches the session's clock-driven state, which the tests cannot wait for in real time: the time of the
-    last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
+/** Reaches the session's clock-driven state, which the tests cannot wait for in real time: its tick, the time of
+    the last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
     device going away. Reads whether the player is choosing and whether the confirmed device is still listed. */
 struct AudioSessionProbe
 {
@@ -16,29 +17,41 @@ struct AudioSessionProbe
 
     void setLost (bool lost) { session.lost = lost; }
 
+    /** The session's tick, now rather than at its timer's next. */
+    void tick() { session.timerCallback(); }
+    /** The evaluation a device's start or error asked for, now when it still waits. */
+    void evaluatePending() { session.handleUpdateNowIfNeeded(); }
+    /** Makes the current device the confirmed one, as Play does, without Play's other steps. */
+    void confirmCurrent() { session.confirmCurrent(); }
+    /** Looks for a lost interface now, as the tick does. */
+    void tryReconnect() { session.tryReconnect(); }
+    /** The session as the device manager's audio callback. */
+    juce::AudioIODeviceCallback& audioCallback() { return session; }
+
     /** Lets the next reconnection run at once. */
     void forgetLastReconnect() { session.lastReconnectMs = 0; }
     /** Moves the last reconnection `ms` into the past. */
     void ageLastReconnect (std::uint32_t ms) { session.lastReconnectMs -= ms; }
 
-    std::uint32_t countdownDeadline() const { return session.countdownDeadline; }
-    void setCountdownDeadline (std::uint32_t at) { session.countdownDeadline = at; }
+    std::uint32_t countdownDeadline() const { return session.rateBufferCountdown.deadline; }
+    void setCountdownDeadline (std::uint32_t at) { session.rateBufferCountdown.deadline = at; }
     /** A countdown as requestRateAndBuffer starts it, without the mute and the reopening it asks for. */
     void showCountdown (double rate, int bufferSize, std::uint32_t deadline)
     {
-        session.pendingRate = rate;
-        session.pendingBuffer = bufferSize;
-        session.countdownDeadline = deadline;
-        session.countdownActive = true;
+        auto& countdown = session.rateBufferCountdown;
+        countdown.rate = rate;
+        countdown.buffer = bufferSize;
+        countdown.deadline = deadline;
+        countdown.active = true;
     }
     /** Ends a countdown without its tick: the mute it holds stays. */
-    void dropCountdown() { session.countdownActive = false; }
+    void dropCountdown() { session.rateBufferCountdown.active = false; }
 
     /** Whether the session has evaluated the device open now: a change of device or channels is seen at its
         next tick or notification, whenever that comes. */
     bool hasSeenTheCurrentDevice() const
     {
-        return session.lastSeenSignature == AudioSession::signatureOf (session.deviceManager.getCurrentAudioDevice());
+        return session.lastSeenSignature == signatureOf (session.deviceManager.getCurrentAudioDevice());
     }
 
     /** Whether the application holds its own settings dialog up. */

@@ -1,3 +1,4 @@
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/FirstStartDevice.h"
 #include "tests/services/AudioSessionProbe.h"
 #include "tests/services/SessionHarness.h"
@@ -50,7 +51,7 @@ TEST (AudioSession, FirstRunAsksForConfirmationAndConfirmingWritesTheSevenKeys)
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
     EXPECT_EQ (h.settings.getIntValue (keys::audioOutputPair, -1), 1);
     EXPECT_EQ (h.session->getConfirmedName(), "Desk");
-    EXPECT_EQ (h.session->getSelectedOutputPair(), 1);
+    EXPECT_EQ (h.session->interfaceChoices().selectedOutputPair(), 1);
 }
 
 TEST (AudioSession, TheGuitarInputIsTheOnlyOneOpen)
@@ -71,17 +72,17 @@ TEST (AudioSession, TheGuitarInputIsTheOnlyOneOpen)
     EXPECT_EQ (activeInputs(), 0b11);
 
     // Choosing the input already shown while both are open makes it the only one.
-    h.session->chooseInput (0);
+    h.session->interfaceChoices().chooseInput (0);
     EXPECT_EQ (activeInputs(), 0b1);
 
-    h.session->chooseInput (1);
+    h.session->interfaceChoices().chooseInput (1);
     EXPECT_EQ (activeInputs(), 0b10);
     h.confirmOnSetupScreen();
     EXPECT_EQ (h.settings.getIntValue (keys::audioInputChannel, -1), 1);
     const int saves = h.deviceStateSaves;
-    h.session->chooseInput (1);
-    h.session->chooseInput (2); // no such input
-    h.session->chooseInput (-1);
+    h.session->interfaceChoices().chooseInput (1);
+    h.session->interfaceChoices().chooseInput (2); // no such input
+    h.session->interfaceChoices().chooseInput (-1);
     EXPECT_EQ (activeInputs(), 0b10);
     EXPECT_EQ (h.deviceStateSaves, saves) << "nothing reopened";
 }
@@ -182,11 +183,11 @@ TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTh
     h.startSession();
     h.confirmOnSetupScreen();
     const auto confirmed = h.signatureOf ("Desk");
-    ASSERT_EQ (services::AudioSession::signatureOf (h.devices.getCurrentAudioDevice()), confirmed);
+    ASSERT_EQ (services::signatureOf (h.devices.getCurrentAudioDevice()), confirmed);
     services::AudioSessionProbe probe { *h.session };
 
     h.serverStops ("Desk");
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tick();
     ASSERT_TRUE (h.session->isLost());
 
     // The server is listed again while its capture does not answer yet: the device made now has no inputs, and
@@ -194,7 +195,7 @@ TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTh
     h.world.inputChannels["Desk"] = {};
     h.serverStarts ("Desk");
     probe.forgetLastReconnect();
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tick();
     ASSERT_EQ (h.currentName(), "Desk");
     ASSERT_TRUE (h.devices.getCurrentAudioDevice()->isPlaying());
     EXPECT_TRUE (h.session->isLost());
@@ -203,10 +204,10 @@ TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTh
     // The whole interface answers: the next attempt's tick takes it back.
     h.world.inputChannels.erase ("Desk");
     probe.forgetLastReconnect();
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tick();
     EXPECT_FALSE (h.session->isLost());
     ASSERT_NE (h.session->runningDevice(), nullptr);
-    EXPECT_EQ (services::AudioSession::signatureOf (h.session->runningDevice()), confirmed);
+    EXPECT_EQ (services::signatureOf (h.session->runningDevice()), confirmed);
     EXPECT_TRUE (h.session->runningDevice()->isPlaying());
     EXPECT_EQ (h.session->runningDevice()->getActiveInputChannels().toInteger(), 0b1);
     EXPECT_FALSE (h.road.inputMute);
@@ -221,13 +222,13 @@ TEST (AudioSession, AnInterfaceChosenOnTheSetupScreenIsConfirmedAndSavedOnlyByPl
     h.session->requestSetup();
     const int savesBefore = h.deviceStateSaves;
 
-    const auto& choices = h.session->getChoices();
+    const auto& choices = h.session->interfaceChoices().list();
     const auto spare = std::find_if (choices.begin(), choices.end(), [] (const auto& c) { return c.outputName == "Spare"; });
     ASSERT_NE (spare, choices.end());
-    h.session->chooseInterface ((int) (spare - choices.begin()), [] (const juce::StringArray&) { return 0; });
-    h.session->chooseInput (1);
+    h.session->interfaceChoices().choose ((int) (spare - choices.begin()), [] (const juce::StringArray&) { return 0; });
+    h.session->interfaceChoices().chooseInput (1);
     pumpFor (300);
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tick();
 
     // Played, and held as the interface to keep (no loss), but what a quit now would leave is the last confirmed.
     EXPECT_EQ (h.currentName(), "Spare");
@@ -370,7 +371,7 @@ TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlay
         ASSERT_TRUE (pumpUntil ([&] { return h.session->runningDevice() != nullptr; }, 3000)) << "within two looks";
         EXPECT_EQ (h.currentName(), "Desk");
         EXPECT_EQ (h.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1);
-        EXPECT_EQ (h.session->getCurrentChoice(), 0);
+        EXPECT_EQ (h.session->interfaceChoices().current(), 0);
         EXPECT_TRUE (h.road.outputCut) << "silent until Play";
 
         h.session->acceptCurrentSetup(); // Play
@@ -391,7 +392,7 @@ TEST (AudioSession, BeforePlayAJackServerThatRestartsIsWaitedForNotLeftForAnothe
     services::AudioSessionProbe probe { *h.session };
     const auto look = [&] {
         probe.forgetLastReconnect();
-        h.session->timerCallback();
+        services::AudioSessionProbe { *h.session }.tick();
     };
 
     h.serverStops ("Desk");
@@ -422,7 +423,7 @@ TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAga
         services::AudioSessionProbe probe { *h.session };
         const auto look = [&] {
             probe.forgetLastReconnect();
-            h.session->timerCallback();
+            services::AudioSessionProbe { *h.session }.tick();
         };
         h.serverStops ("Desk");
         look();
@@ -438,7 +439,7 @@ TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAga
         auto* early = h.devices.getCurrentAudioDevice();
         ASSERT_NE (early, nullptr);
         ASSERT_TRUE (early->getInputChannelNames().isEmpty());
-        h.session->timerCallback();
+        services::AudioSessionProbe { *h.session }.tick();
         EXPECT_EQ (h.devices.getCurrentAudioDevice(), early);
         if (! c.captureListed)
         {
@@ -451,7 +452,7 @@ TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAga
         look();
         auto* device = h.session->runningDevice();
         ASSERT_NE (device, nullptr);
-        EXPECT_EQ (services::AudioSession::signatureOf (device), h.signatureOf ("Desk"));
+        EXPECT_EQ (services::signatureOf (device), h.signatureOf ("Desk"));
         EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b1);
         EXPECT_TRUE (device->isPlaying());
         EXPECT_TRUE (h.session->isSetupRequested());
@@ -470,20 +471,20 @@ TEST (AudioSession, AJackServerIsOfferedBesideAnotherTypeAndChosenLikeAnyInterfa
     h.session->requestSetup();
     h.session->searchAgain();
 
-    const auto& choices = h.session->getChoices();
+    const auto& choices = h.session->interfaceChoices().list();
     ASSERT_EQ (choices.size(), 3u);
     EXPECT_EQ (choices[0].outputName, "system");
     EXPECT_EQ (choices[0].otherType, "JACK");
     EXPECT_EQ (choices[1].outputName, "Desk");
-    EXPECT_EQ (h.session->getCurrentChoice(), 1);
+    EXPECT_EQ (h.session->interfaceChoices().current(), 1);
 
-    h.session->chooseInterface (0, [] (const juce::StringArray&) { return 0; });
+    h.session->interfaceChoices().choose (0, [] (const juce::StringArray&) { return 0; });
     EXPECT_EQ (h.devices.getCurrentAudioDeviceType(), "JACK");
     EXPECT_EQ (h.currentName(), "system");
     EXPECT_NE (h.session->runningDevice(), nullptr);
     EXPECT_FALSE (h.session->isLost());
-    EXPECT_EQ (h.session->getChoices().size(), 1u) << "on JACK, its own interfaces";
-    EXPECT_EQ (h.session->getCurrentChoice(), 0);
+    EXPECT_EQ (h.session->interfaceChoices().list().size(), 1u) << "on JACK, its own interfaces";
+    EXPECT_EQ (h.session->interfaceChoices().current(), 0);
     EXPECT_EQ (h.session->getConfirmedName(), "Desk") << "until Play";
     h.confirmOnSetupScreen();
     EXPECT_TRUE (h.settings.getValue (keys::audioConfirmed).startsWith ("JACK|system|"));
@@ -504,13 +505,13 @@ TEST (AudioSession, ReconnectionIsTriedAtMostEvery1500Ms)
     services::AudioSessionProbe probe { *h.session };
     probe.forgetLastReconnect();
     const int before = h.world.openAttempts["Desk"];
-    h.session->tryReconnect();
-    h.session->tryReconnect();
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tryReconnect();
+    services::AudioSessionProbe { *h.session }.tryReconnect();
+    services::AudioSessionProbe { *h.session }.tick();
     EXPECT_EQ (h.world.openAttempts["Desk"], before + 1);
 
     probe.ageLastReconnect (1500);
-    h.session->tryReconnect();
+    services::AudioSessionProbe { *h.session }.tryReconnect();
     EXPECT_EQ (h.world.openAttempts["Desk"], before + 2);
     EXPECT_TRUE (h.session->isLost());
 }
@@ -577,20 +578,20 @@ TEST (AudioSession, UnpairedChoicesComeAfterPairedOnes)
     };
     const Expected expected[] = { { "Card X", "Card X", true }, { "Card Y", "Card Y", true },
                                   { "Speakers", "Mic", false }, { "HDMI", "Mic", false } };
-    ASSERT_EQ (h.session->getChoices().size(), std::size (expected));
+    ASSERT_EQ (h.session->interfaceChoices().list().size(), std::size (expected));
     for (size_t i = 0; i < std::size (expected); ++i)
     {
         SCOPED_TRACE (i);
-        EXPECT_EQ (h.session->getChoices()[i].outputName, expected[i].out);
-        EXPECT_EQ (h.session->getChoices()[i].inputName, expected[i].in);
-        EXPECT_EQ (h.session->getChoices()[i].sameDevice, expected[i].same);
+        EXPECT_EQ (h.session->interfaceChoices().list()[i].outputName, expected[i].out);
+        EXPECT_EQ (h.session->interfaceChoices().list()[i].inputName, expected[i].in);
+        EXPECT_EQ (h.session->interfaceChoices().list()[i].sameDevice, expected[i].same);
     }
-    EXPECT_EQ (h.session->getCurrentChoice(), 0);
+    EXPECT_EQ (h.session->interfaceChoices().current(), 0);
 
     auto setup = h.setupFor ("HDMI");
     setup.inputDeviceName = "Mic";
     h.session->apply (setup, false);
-    EXPECT_EQ (h.session->getCurrentChoice(), 3);
+    EXPECT_EQ (h.session->interfaceChoices().current(), 3);
 }
 
 TEST (AudioSession, TypeWithoutSeparateInputsOffersEveryDeviceAsItsOwnPair)
@@ -601,10 +602,10 @@ TEST (AudioSession, TypeWithoutSeparateInputsOffersEveryDeviceAsItsOwnPair)
     SessionHarness h (world);
     h.openSaved ("Zed");
     h.startSession();
-    ASSERT_EQ (h.session->getChoices().size(), 2u);
-    EXPECT_EQ (h.session->getChoices()[0].outputName, "Zed");
-    EXPECT_EQ (h.session->getChoices()[1].outputName, "Alpha");
-    EXPECT_TRUE (h.session->getChoices()[1].sameDevice);
+    ASSERT_EQ (h.session->interfaceChoices().list().size(), 2u);
+    EXPECT_EQ (h.session->interfaceChoices().list()[0].outputName, "Zed");
+    EXPECT_EQ (h.session->interfaceChoices().list()[1].outputName, "Alpha");
+    EXPECT_TRUE (h.session->interfaceChoices().list()[1].sameDevice);
     EXPECT_FALSE (services::AudioSessionProbe { *h.session }.confirmedStillPlugged());
 }
 
@@ -619,9 +620,9 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
     h.session->requestRateAndBuffer (44100.0, 64);
     const auto answered = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (h.road.temporaryMute);
-    EXPECT_TRUE (h.session->isCountingDown());
-    EXPECT_EQ (h.session->getPendingRate(), 44100.0);
-    EXPECT_EQ (h.session->getPendingBufferSize(), 64);
+    EXPECT_TRUE (h.session->countdown().isActive());
+    EXPECT_EQ (h.session->countdown().pendingRate(), 44100.0);
+    EXPECT_EQ (h.session->countdown().pendingBufferSize(), 64);
     // The session reads the counter between the two reads here, which may tick in between.
     services::AudioSessionProbe probe { *h.session };
     EXPECT_GE (probe.countdownDeadline() - asked, 10000u);
@@ -634,11 +635,11 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
     EXPECT_EQ (h.settings.getDoubleValue (keys::audioRate), 44100.0);
     EXPECT_TRUE (h.road.temporaryMute) << "the reopening must not end the countdown's mute";
 
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tick();
     EXPECT_TRUE (h.road.temporaryMute);
     probe.setCountdownDeadline (juce::Time::getMillisecondCounter());
-    h.session->timerCallback();
-    EXPECT_FALSE (h.session->isCountingDown());
+    services::AudioSessionProbe { *h.session }.tick();
+    EXPECT_FALSE (h.session->countdown().isActive());
     EXPECT_FALSE (h.road.temporaryMute);
 }
 
@@ -693,13 +694,13 @@ TEST (AudioSession, DropoutsAreSampledOnceASecondAndRestartWithTheDevice)
 
     EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
     h.world.xruns = 3;
-    h.session->timerCallback(); // the first tick samples at once
+    services::AudioSessionProbe { *h.session }.tick(); // the first tick samples at once
     sample (5);
     EXPECT_EQ (h.session->dropoutsInLastMinute(), 2);
 
     // Within a second of the last sample nothing is taken.
     h.world.xruns = 9;
-    h.session->timerCallback();
+    services::AudioSessionProbe { *h.session }.tick();
     EXPECT_EQ (h.session->dropoutsInLastMinute(), 2);
 
     sample (1);
@@ -821,10 +822,10 @@ TEST (AudioSession, WithoutADeviceNothingIsMeasuredOrRequested)
     SessionHarness h (world);
     h.startSession();
     EXPECT_EQ (h.session->getLatencyMs(), 0.0);
-    EXPECT_EQ (h.session->getSelectedOutputPair(), -1);
+    EXPECT_EQ (h.session->interfaceChoices().selectedOutputPair(), -1);
     h.session->requestRateAndBuffer (44100.0, 64);
-    EXPECT_FALSE (h.session->isCountingDown());
-    h.session->confirmCurrent();
+    EXPECT_FALSE (h.session->countdown().isActive());
+    services::AudioSessionProbe { *h.session }.confirmCurrent();
     EXPECT_EQ (h.session->getConfirmedName(), "");
 }
 } // namespace

@@ -143,7 +143,7 @@ LevelStrip::Routing LevelStrip::routing() const
         return {};
     if (kind == input)
         return { device->getActiveInputChannels().findNextSetBit (0), false };
-    return { session->getSelectedOutputPair(), road.isMonoOutput() };
+    return { session->interfaceChoices().selectedOutputPair(), road.isMonoOutput() };
 }
 
 juce::String LevelStrip::routingText (Routing shown) const

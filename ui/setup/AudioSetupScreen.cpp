@@ -210,7 +210,7 @@ void AudioSetupScreen::refreshFromSession()
 
     // Only a running device's channels, rate and buffer are shown: a dead one's would be figures of nothing.
     auto* device = session.runningDevice();
-    setComboItems (deviceBox, audioSetup::choiceLabels (session.getChoices()), session.getCurrentChoice());
+    setComboItems (deviceBox, audioSetup::choiceLabels (session.interfaceChoices().list()), session.interfaceChoices().current());
 
     const auto inputNames = device != nullptr ? device->getInputChannelNames() : juce::StringArray();
     // The input shown is the one the rig hears; picked again while others are open too, it becomes the only one.
@@ -219,7 +219,7 @@ void AudioSetupScreen::refreshFromSession()
                    [this] (const juce::String& label) { chooseInput (label); });
 
     const int outputs = device != nullptr ? device->getOutputChannelNames().size() : 0;
-    setComboItems (outputBox, audioSetup::outputLabels (outputs), session.getSelectedOutputPair());
+    setComboItems (outputBox, audioSetup::outputLabels (outputs), session.interfaceChoices().selectedOutputPair());
 
     for (int i = 0; i < 3; ++i)
     {
@@ -250,7 +250,7 @@ void AudioSetupScreen::refreshFromSession()
     setText (testButton, tr (testSounding ? "Tocando..." : "Som de teste"));
     testButton.setToggleState (testSounding, juce::dontSendNotification);
 
-    if (session.isCountingDown())
+    if (session.countdown().isActive())
     {
         if (! countdown.isVisible())
         {
@@ -479,11 +479,11 @@ void AudioSetupScreen::searchAgain()
 
 void AudioSetupScreen::chooseDevice()
 {
-    const int i = audioSetup::choiceLabels (session.getChoices()).indexOf (deviceBox.getText());
-    if (i < 0 || i == session.getCurrentChoice())
+    const int i = audioSetup::choiceLabels (session.interfaceChoices().list()).indexOf (deviceBox.getText());
+    if (i < 0 || i == session.interfaceChoices().current())
         return;
 
-    session.chooseInterface (i, [] (const juce::StringArray& inputs) { return audioSetup::guitarInputChannel (inputs); });
+    session.interfaceChoices().choose (i, [] (const juce::StringArray& inputs) { return audioSetup::guitarInputChannel (inputs); });
 }
 
 void AudioSetupScreen::chooseInput (const juce::String& label)
@@ -491,7 +491,7 @@ void AudioSetupScreen::chooseInput (const juce::String& label)
     auto* device = session.getDeviceManager().getCurrentAudioDevice();
     if (device == nullptr)
         return;
-    session.chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (label));
+    session.interfaceChoices().chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (label));
 }
 
 void AudioSetupScreen::chooseOutput()
@@ -501,7 +501,7 @@ void AudioSetupScreen::chooseOutput()
         return;
     const int channels = device->getOutputChannelNames().size();
     const int i = audioSetup::outputLabels (channels).indexOf (outputBox.getText());
-    if (i < 0 || i == session.getSelectedOutputPair())
+    if (i < 0 || i == session.interfaceChoices().selectedOutputPair())
         return;
     auto setup = session.getDeviceManager().getAudioDeviceSetup();
     setup.useDefaultOutputChannels = false;

@@ -10,7 +10,7 @@ namespace ui::audioSetup
 {
 const juce::String separator = juce::String::fromUTF8 (" \xc2\xb7 ");
 
-juce::String choiceLabel (const services::AudioSession::Choice& choice)
+juce::String choiceLabel (const services::InterfaceChoices::Choice& choice)
 {
     // Another type's interface (a JACK server beside ALSA) says whose it is: names may repeat across types.
     const auto name = choice.otherType.isEmpty() ? choice.outputName : choice.outputName + " (" + choice.otherType + ")";
@@ -19,7 +19,7 @@ juce::String choiceLabel (const services::AudioSession::Choice& choice)
     return name + " + " + choice.inputName + " (" + tr ("nao recomendado") + ")";
 }
 
-juce::StringArray choiceLabels (const std::vector<services::AudioSession::Choice>& choices)
+juce::StringArray choiceLabels (const std::vector<services::InterfaceChoices::Choice>& choices)
 {
     juce::StringArray labels;
     for (const auto& choice : choices)

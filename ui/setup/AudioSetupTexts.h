@@ -15,8 +15,8 @@
 namespace ui::audioSetup
 {
 /** The output device alone for an interface with its own input, else output + " + " + input + a warning. */
-juce::String choiceLabel (const services::AudioSession::Choice& choice);
-juce::StringArray choiceLabels (const std::vector<services::AudioSession::Choice>& choices);
+juce::String choiceLabel (const services::InterfaceChoices::Choice& choice);
+juce::StringArray choiceLabels (const std::vector<services::InterfaceChoices::Choice>& choices);
 /** "Entrada 1", with the channel's own name after " · " unless it only repeats the number. */
 juce::StringArray inputLabels (const juce::StringArray& channelNames);
 /** "Saidas 1/2", "Saidas 3/4", ... and "Saida n" for a last single channel; a two-channel device notes

@@ -145,8 +145,8 @@ DeviceState deviceState (const services::AudioSession& session)
 
     auto counts = count (device->getInputChannelNames().size(), "entrada", "entradas") + separator
                 + count (device->getOutputChannelNames().size(), "saida", "saidas");
-    const int current = session.getCurrentChoice();
-    if (current >= 0 && ! session.getChoices()[(size_t) current].sameDevice)
+    const int current = session.interfaceChoices().current();
+    if (current >= 0 && ! session.interfaceChoices().list()[(size_t) current].sameDevice)
         return { tr ("Interface identificada"),
                  counts + separator + tr ("sem entrada de instrumento: use uma interface de audio"), kYellow };
     return { tr ("Interface identificada"), counts, kGreen };

@@ -29,15 +29,15 @@ void RestartCountdown::paint (juce::Graphics& g)
     g.setColour (attention);
     g.drawText (tr ("REINICIANDO O AUDIO"), row (30, 18), juce::Justification::centred, true);
 
-    const auto remaining = session.countdownRemainingMs();
-    const bool active = session.isCountingDown();
+    const auto remaining = session.countdown().remainingMs();
+    const bool active = session.countdown().isActive();
     g.setFont (font (72.0f, true));
     g.setColour (text);
     g.drawText (juce::String (active ? audioSetup::countdownSeconds (remaining) : 0), row (62, 74),
                 juce::Justification::centred, true);
 
     g.setFont (font (16.0f, true));
-    g.drawText (audioSetup::restartTarget (session.getPendingRate(), session.getPendingBufferSize()), row (150, 20),
+    g.drawText (audioSetup::restartTarget (session.countdown().pendingRate(), session.countdown().pendingBufferSize()), row (150, 20),
                 juce::Justification::centred, true);
 
     const auto track = row (184, 6);
@@ -45,7 +45,7 @@ void RestartCountdown::paint (juce::Graphics& g)
     g.fillRoundedRectangle (track, 3.0f);
     if (active)
     {
-        const float left = juce::jlimit (0.0f, 1.0f, (float) remaining / (float) services::AudioSession::countdownMs);
+        const float left = juce::jlimit (0.0f, 1.0f, (float) remaining / (float) services::RateBufferCountdown::lengthMs);
         g.setColour (attention);
         g.fillRoundedRectangle (track.withWidth (396.0f * left), 3.0f);
     }

@@ -186,7 +186,7 @@ TEST (MainView, StatusShowsTheInterfaceAndItsState)
     header.updateStatus();
     EXPECT_EQ (statusShown (header).light, juce::Colour (0xff34c759));
 
-    app.session.confirmCurrent();
+    services::AudioSessionProbe { app.session }.confirmCurrent();
     services::AudioSessionProbe { app.session }.setLost (true);
     header.updateStatus();
     EXPECT_TRUE (testing_support::showsText (statusShown (header).title, drawn (ui::tr ("Interface desconectada")))) << statusShown (header).title;

@@ -41,7 +41,7 @@ TEST (AudioSetupOnJack, ShowsTheServersInterfaceRateAndBuffer)
         GTEST_SKIP() << "no JACK server running (start: jackd -d dummy -r 48000 -p 128)";
     }
     ui::setLanguage (ui::Language::portuguese);
-    jack->session.rebuildChoices();
+    jack->session.interfaceChoices().rebuild();
     ui::AudioSetupScreen screen (jack->processor.parts().road, jack->processor.parts().meters, jack->processor, jack->session);
     screen.setSize (1320, 870);
     const testing_support::SetupControls p { screen };

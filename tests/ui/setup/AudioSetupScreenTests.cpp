@@ -49,7 +49,7 @@ struct OpenScreen
         app.session.setupSettings().setConfirmed ("directMonitor", false);
         if (device.isNotEmpty())
             app.open (device, rate, buffer);
-        app.session.rebuildChoices();
+        app.session.interfaceChoices().rebuild();
         screen.setSize (1320, 870);
         app.session.notify(); // the screen brings itself up to date
     }
@@ -237,7 +237,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
         ASSERT_EQ (box.getItemText (1), "Spare");
         s.app.world.outputs.insert (0, "Alpha");
         s.app.world.inputs.insert (0, "Alpha");
-        s.app.session.rebuildChoices();
+        s.app.session.interfaceChoices().rebuild();
         box.setSelectedItemIndex (1, juce::sendNotificationSync);
         EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getName(), "Spare");
 
@@ -246,7 +246,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
         const int attempts = totalOpenAttempts (s.app.world);
         s.app.world.outputs.removeString ("Alpha");
         s.app.world.inputs.removeString ("Alpha");
-        s.app.session.rebuildChoices();
+        s.app.session.interfaceChoices().rebuild();
         box.setSelectedItemIndex (0, juce::sendNotificationSync); // "Alpha"
         EXPECT_EQ (totalOpenAttempts (s.app.world), attempts);
         EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getName(), "Spare");
@@ -274,7 +274,7 @@ TEST (AudioSetupScreen, AChoiceIsFoundByItsTextInTheListsAsTheyAreNow)
     // A channel that is there is taken.
     s.app.session.notify();
     outputs.setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_EQ (s.app.session.getSelectedOutputPair(), 1);
+    EXPECT_EQ (s.app.session.interfaceChoices().selectedOutputPair(), 1);
     inputs.setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (s.app.devices.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b10);
 }
@@ -331,7 +331,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
     const int attempts = totalOpenAttempts (s.app.world);
 
     s.app.plugIn ("Alpha");
-    s.app.session.rebuildChoices();
+    s.app.session.interfaceChoices().rebuild();
     s.app.session.setupSettings().setLetRing (false);
     s.app.session.setupSettings().setMono (true);
     s.app.session.setupSettings().setConfirmed ("line", true);
@@ -341,7 +341,7 @@ TEST (AudioSetupScreen, RefreshFollowsTheSessionAndRunsNoAction)
 
     EXPECT_EQ (boxChanges, 0);
     EXPECT_EQ (totalOpenAttempts (s.app.world), attempts);
-    EXPECT_FALSE (s.app.session.isCountingDown());
+    EXPECT_FALSE (s.app.session.countdown().isActive());
     EXPECT_EQ (p.deviceBox().getNumItems(), 3);
     EXPECT_EQ (p.deviceBox().getText(), "Desk");
     const struct { const char* name; bool on, enabled; juce::Button& button; } toggles[] = {
@@ -378,12 +378,12 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     p.rate (1).triggerClick();
     p.buffer (1).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_FALSE (s.app.session.isCountingDown());
+    EXPECT_FALSE (s.app.session.countdown().isActive());
 
     p.rate (2).onClick();
-    EXPECT_TRUE (s.app.session.isCountingDown());
-    EXPECT_EQ (s.app.session.getPendingRate(), 96000.0);
-    EXPECT_EQ (s.app.session.getPendingBufferSize(), 128);
+    EXPECT_TRUE (s.app.session.countdown().isActive());
+    EXPECT_EQ (s.app.session.countdown().pendingRate(), 96000.0);
+    EXPECT_EQ (s.app.session.countdown().pendingBufferSize(), 128);
     EXPECT_TRUE (s.probe().countdown().isVisible());
     EXPECT_EQ (s.screen.getIndexOfChildComponent (&s.probe().countdown()), s.screen.getNumChildComponents() - 1);
 
@@ -392,7 +392,7 @@ TEST (AudioSetupScreen, RunningRateOrBufferDoesNothingAnotherStartsTheCountdown)
     EXPECT_FALSE (s.app.session.isSetupRequested());
     EXPECT_FALSE (s.app.processor.parts().road.isOutputCut());
     EXPECT_TRUE (s.app.session.getConfirmedName().isEmpty());
-    EXPECT_TRUE (s.app.session.isCountingDown());
+    EXPECT_TRUE (s.app.session.countdown().isActive());
     services::AudioSessionProbe { s.app.session }.dropCountdown();
 }
 
@@ -521,7 +521,7 @@ TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
           [] (SessionWithProcessor& app) { app.devices.getCurrentAudioDevice()->close(); }, "Nenhuma interface encontrada" },
         { "unplugged, another interface open meanwhile",
           [] (SessionWithProcessor& app) {
-              app.session.confirmCurrent();
+              services::AudioSessionProbe { app.session }.confirmCurrent();
               app.unplug ("Desk");
               testcat::pumpUntil ([&] { return app.session.isLost(); });
           },
@@ -838,7 +838,7 @@ TEST (AudioSetupScreen, OnScreenAtRestRepaintsNothingAndAMovingGuitarRepaintsOnl
     ui::setLanguage (ui::Language::portuguese);
     SessionWithProcessor app;
     app.open ("Desk");
-    app.session.rebuildChoices();
+    app.session.interfaceChoices().rebuild();
     PaintedScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
     {
         testing_support::OnScreen window (screen, 1320, 870);

@@ -31,7 +31,7 @@ struct EditorWindow
         app.world.xruns = 2;
         app.session.setupSettings().setLetRing (true);
         app.open ("Solo", 44100.0, 256);
-        app.session.rebuildChoices();
+        app.session.interfaceChoices().rebuild();
         window.setContentNonOwned (&editor, true);
         window.setTopLeftPosition (20, 20);
         window.setVisible (true);
@@ -76,15 +76,15 @@ TEST (AudioSetupWindow, RestartCountdownCoversTheScreen)
     EXPECT_EQ (p.inputBox().getSelectedItemIndex(), 0);
     EXPECT_EQ (p.outputBox().getNumItems(), 2);
     p.rate (1).onClick(); // 48 kHz; the buffer stays
-    ASSERT_TRUE (w.app.session.isCountingDown());
+    ASSERT_TRUE (w.app.session.countdown().isActive());
     ASSERT_TRUE (pumpUntil ([&] { return p.countdown().isVisible(); }, 2000));
 
     // The bar's yellow at its left end shows the overlay drawn over the screen.
     const auto shown = w.shownOnceAt ({ 430 + 32 + 4, 285 + 186 }, juce::Colour (0xffffd60a));
     ASSERT_TRUE (shown.isValid());
     testing_support::saveTestArtefact (shown, "audio-setup-countdown.png");
-    EXPECT_EQ (w.app.session.getPendingRate(), 48000.0);
-    EXPECT_EQ (w.app.session.getPendingBufferSize(), 256);
+    EXPECT_EQ (w.app.session.countdown().pendingRate(), 48000.0);
+    EXPECT_EQ (w.app.session.countdown().pendingBufferSize(), 256);
 }
 
 TEST (AudioSetupWindow, LostInterfaceShowsOnTheScreen)
