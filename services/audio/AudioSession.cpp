@@ -6,7 +6,6 @@
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
 #include "services/audio/MillisecondCounter.h"
-#include "services/settings/SettingKeys.h"
 
 #include <algorithm>
 
@@ -14,19 +13,10 @@ namespace services
 {
 namespace
 {
-namespace keys = settingKeys;
-
 constexpr int timerHz = 4;
 constexpr std::int32_t reconnectIntervalMs = 1500;
 constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
-
-juce::BigInteger exactBits (int first, int count)
-{
-    juce::BigInteger bits;
-    bits.setRange (first, count, true);
-    return bits;
-}
 } // namespace
 
 // What the choices ask of the session: its own steps, under its mutes and confirmation rules.
@@ -52,11 +42,11 @@ private:
 
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
-    : deviceManager (manager), road (audioRoad), settings (settingsFile), saveDeviceState (std::move (saveState)),
+    : deviceManager (manager), road (audioRoad), saveDeviceState (std::move (saveState)),
       screenSettings (settingsFile, audioRoad, [this] { notify(); }), choiceSteps (std::make_unique<ChoiceSteps> (*this)),
-      choices (manager, settingsFile, *choiceSteps), firstLook (manager)
+      confirmed (settingsFile), choices (manager, confirmed, *choiceSteps), firstLook (manager),
+      figures ([this] { return runningDevice(); }, audioRoad)
 {
-    confirmedSignature = settings.getValue (keys::audioConfirmed);
     choices.rebuild();
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
@@ -71,9 +61,9 @@ void AudioSession::askSavedBufferSize()
     // The holder's saved state leaves out a size the device reports as its default, as a JACK server's own is:
     // the server keeps whatever size other programs left it at. The size the player confirmed is asked for.
     auto* device = deviceManager.getCurrentAudioDevice();
-    const int saved = settings.getIntValue (keys::audioBuffer, 0);
+    const int saved = confirmed.bufferSize();
     if (device == nullptr || saved <= 0 || device->getCurrentBufferSizeSamples() == saved
-        || signatureOf (device) != readConfirmedSignature() || ! device->getAvailableBufferSizes().contains (saved))
+        || signatureOf (device) != confirmed.signature() || ! device->getAvailableBufferSizes().contains (saved))
         return;
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.bufferSize = saved;
@@ -106,12 +96,6 @@ juce::AudioIODevice* AudioSession::runningDevice() const
     return device;
 }
 
-juce::String AudioSession::readConfirmedSignature() const
-{
-    const juce::ScopedLock lock (signatureLock);
-    return confirmedSignature;
-}
-
 void AudioSession::notify()
 {
     if (onChange)
@@ -124,28 +108,27 @@ void AudioSession::evaluate()
     if (busy.load())
         return;
 
+    // A device that is gone (closed under the manager, or its interface gone, which a JACK device tells at once as
+    // an error) has no signature: it is not the confirmed interface.
     auto current = signatureOf (deviceManager.getCurrentAudioDevice());
     // The player's choice while it awaits Play stands for the confirmed interface, which stays as it was saved.
-    auto confirmed = chosenSignature.isNotEmpty() ? chosenSignature : readConfirmedSignature();
+    auto awaited = chosenSignature.isNotEmpty() ? chosenSignature : confirmed.signature();
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
-    {
-        dropouts.clear(); // another device, or the same one opened again, counts its dropouts afresh
-        graphDropouts.clear();
-    }
+        figures.restart(); // another device, or the same one opened again, counts its dropouts afresh
 
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
-    if (confirmed.isNotEmpty() && current != confirmed && ! lost.load() && current.isNotEmpty()
+    if (awaited.isNotEmpty() && current != awaited && ! lost.load() && current.isNotEmpty()
         && isPlayersSwitch (current))
     {
         confirmCurrent();
-        confirmed = current;
+        awaited = current;
         changed = true;
     }
 
-    if (confirmed.isNotEmpty() && current != confirmed)
+    if (awaited.isNotEmpty() && current != awaited)
     {
         if (lost.load())
         {
@@ -206,22 +189,8 @@ void AudioSession::confirmCurrent()
     if (current.isEmpty())
         return;
 
-    {
-        const juce::ScopedLock lock (signatureLock);
-        confirmedSignature = current;
-    }
+    confirmed.confirm (*device, current, deviceManager.getAudioDeviceSetup());
     chosenSignature.clear();
-
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    const int firstInput = device->getActiveInputChannels().findNextSetBit (0);
-    const int firstOutput = device->getActiveOutputChannels().findNextSetBit (0);
-    settings.setValue (keys::audioConfirmed, current);
-    settings.setValue (keys::audioOut, setup.outputDeviceName);
-    settings.setValue (keys::audioIn, setup.inputDeviceName);
-    settings.setValue (keys::audioRate, device->getCurrentSampleRate());
-    settings.setValue (keys::audioBuffer, device->getCurrentBufferSizeSamples());
-    settings.setValue (keys::audioInputChannel, std::max (firstInput, 0));
-    settings.setValue (keys::audioOutputPair, std::max (firstOutput, 0) / 2);
 }
 
 void AudioSession::acceptCurrentSetup()
@@ -273,8 +242,8 @@ juce::AudioIODeviceType* AudioSession::deviceType() const
 
 juce::AudioIODeviceType* AudioSession::confirmedType() const
 {
-    auto* confirmed = deviceTypeNamed (deviceManager, typeOfSignature (readConfirmedSignature()));
-    return confirmed != nullptr ? confirmed : deviceType();
+    auto* type = deviceTypeNamed (deviceManager, confirmed.typeName());
+    return type != nullptr ? type : deviceType();
 }
 
 bool AudioSession::isServerAway() const
@@ -296,7 +265,7 @@ bool AudioSession::isPlayersSwitch (const juce::String& current) const
 {
     if (! playerChoosing.load())
         return false;
-    return typeOfSignature (current) != typeOfSignature (readConfirmedSignature()) || confirmedStillPlugged();
+    return typeOfSignature (current) != confirmed.typeName() || confirmedStillPlugged();
 }
 
 void AudioSession::tell (Notice what)
@@ -318,7 +287,7 @@ void AudioSession::tryReconnect()
     // The interface is looked for at every call, so that a server or card that is back is seen within a tick;
     // reopening it is what is held to one try every 1500 ms. It is looked for where it was confirmed: a JACK setup
     // whose server was not there at the start has the holder fall back to another type, whose list never holds it.
-    const auto out = settings.getValue (keys::audioOut);
+    const auto out = confirmed.outputName();
     auto* current = deviceType();
     auto* type = confirmedType();
     if (out.isEmpty() || type == nullptr || ! type->hasSeparateInputsAndOutputs())
@@ -327,7 +296,7 @@ void AudioSession::tryReconnect()
     followListedChoices();
     // The whole interface, or nothing yet: a card's sink and source come back one after the other (PipeWire's), and
     // a device opened on the output alone would be another interface, never found again under its name.
-    const auto in = settings.getValue (keys::audioIn);
+    const auto in = confirmed.inputName();
     if (! type->getDeviceNames (false).contains (out) || (in.isNotEmpty() && ! type->getDeviceNames (true).contains (in)))
         return;
     // Whether the interface is back is the signature's to say, as evaluate says it, never the name's: a device of
@@ -337,7 +306,7 @@ void AudioSession::tryReconnect()
     if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
                                                               && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
     {
-        if (signatureOf (device) == readConfirmedSignature() || ! reconnectDue (millisecondsNow()))
+        if (signatureOf (device) == confirmed.signature() || ! reconnectDue (millisecondsNow()))
             return;
         deviceManager.closeAudioDevice();
     }
@@ -347,17 +316,7 @@ void AudioSession::tryReconnect()
     busy.store (true);
     if (type != current)
         deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = out;
-    setup.inputDeviceName = in;
-    setup.sampleRate = settings.getDoubleValue (keys::audioRate, keys::defaultAudioRate);
-    setup.bufferSize = settings.getIntValue (keys::audioBuffer, keys::defaultAudioBuffer);
-    setup.inputChannels = exactBits (settings.getIntValue (keys::audioInputChannel, 0), 1);
-    setup.useDefaultInputChannels = false;
-    setup.outputChannels = exactBits (2 * settings.getIntValue (keys::audioOutputPair, 0), 2);
-    setup.useDefaultOutputChannels = false;
-
-    deviceManager.setAudioDeviceSetup (setup, true);
+    deviceManager.setAudioDeviceSetup (confirmed.applyTo (deviceManager.getAudioDeviceSetup()), true);
     busy.store (false);
     evaluate();
 }
@@ -375,7 +334,7 @@ void AudioSession::lookForInterface()
     // Only while the setup screen waits and no confirmed interface is awaited (tryReconnect waits for that one).
     if (! setupRequested || lost.load())
         return;
-    const bool untouched = chosenSignature.isEmpty() && readConfirmedSignature().isEmpty() && ! playerChoosing.load();
+    const bool untouched = chosenSignature.isEmpty() && confirmed.signature().isEmpty() && ! playerChoosing.load();
     const auto result = firstLook.look (untouched, [this] { return reconnectDue (millisecondsNow()); });
     if (result == FirstInterfaceLook::Result::listedNone)
         choices.rebuild();
@@ -385,7 +344,7 @@ void AudioSession::lookForInterface()
 
 juce::String AudioSession::getConfirmedName() const
 {
-    return nameOfSignature (readConfirmedSignature());
+    return confirmed.name();
 }
 
 //======================================================================================================
@@ -398,8 +357,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     busy.store (true);
     deviceManager.setAudioDeviceSetup (setup, true);
     busy.store (false);
-    dropouts.clear();
-    graphDropouts.clear();
+    figures.restart();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! rateBufferCountdown.isActive())
@@ -471,20 +429,6 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     });
 }
 
-double AudioSession::getLatencyMs() const
-{
-    auto* device = runningDevice();
-    if (device == nullptr)
-        return 0.0;
-
-    // The devices' figures hold their buffering (ALSA's periods; a JACK device adds the cycle's buffer to its
-    // ports' latency, which leave it out): adding the buffer here would count it twice.
-    const double sr = std::max (device->getCurrentSampleRate(), 1.0);
-    const int samples = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()
-                      + road.rigLatencySamples();
-    return samples * 1000.0 / sr;
-}
-
 //======================================================================================================
 void AudioSession::changeListenerCallback (juce::ChangeBroadcaster*)
 {
@@ -514,17 +458,7 @@ void AudioSession::timerCallback()
     else
         lookForInterface();
 
-    if (dropouts.isSampleDue (at))
-        sampleDropouts (at);
-}
-
-void AudioSession::sampleDropouts (std::uint32_t at)
-{
-    auto* device = runningDevice();
-    dropouts.record (at, device != nullptr ? device->getXRunCount() : -1);
-    // Only a JACK client can tell a hole the graph made on its own; an ALSA stream's underruns are its own lateness.
-    auto* jack = dynamic_cast<JackDevice*> (device);
-    graphDropouts.record (at, device == nullptr ? -1 : jack != nullptr ? jack->graphHoleCount() : 0);
+    figures.sampleIfDue (at);
 }
 
 void AudioSession::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
@@ -539,8 +473,8 @@ void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     if (! busy.load())
     {
-        const auto confirmed = readConfirmedSignature();
-        const bool unconfirmedDevice = confirmed.isNotEmpty() && confirmed != signatureOf (device);
+        const auto confirmedNow = confirmed.signature();
+        const bool unconfirmedDevice = confirmedNow.isNotEmpty() && confirmedNow != signatureOf (device);
         const bool playersSwitch = ! lost.load() && isPlayersSwitch (signatureOf (device));
         if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
         {

@@ -2,7 +2,8 @@
 
 #include "platform/TickTimer.h"
 #include "services/audio/AudioSessionRoad.h"
-#include "services/audio/DropoutHistory.h"
+#include "services/audio/ConfirmedInterface.h"
+#include "services/audio/DeviceFigures.h"
 #include "services/audio/FirstInterfaceLook.h"
 #include "services/audio/InterfaceChoices.h"
 #include "services/audio/RateBufferCountdown.h"
@@ -25,9 +26,9 @@ namespace services
     the interface, notices when the confirmed one disappears (mutes the input, lets the sound ring out or cuts
     it, asks for the setup screen, reopens it when it is back), and opens what the setup screen asks under short
     mutes. Beside it and owned by it: the interfaces offered and the player's choices among them
-    (InterfaceChoices), the countdown of a rate or buffer change (RateBufferCountdown), the look for an interface
-    at a first start (FirstInterfaceLook) and a one-minute dropout history (DropoutHistory); it works out the
-    latency. It never touches the audio: it asks the audio road (AudioSessionRoad) to mute or sum, which the road
+    (InterfaceChoices), the interface confirmed last (ConfirmedInterface), the countdown of a rate or buffer change
+    (RateBufferCountdown), the look for an interface at a first start (FirstInterfaceLook) and the running device's
+    latency and dropouts (DeviceFigures). It never touches the audio: it asks the audio road (AudioSessionRoad) to mute or sum, which the road
     does through flags it reads once per buffer.
 
     A device the session did not open and the player did not pick (JUCE falling back to another interface
@@ -94,15 +95,8 @@ public:
     void requestRateAndBuffer (double rate, int bufferSize);
     /** The countdown of the last rate or buffer change. */
     const RateBufferCountdown& countdown() const { return rateBufferCountdown; }
-    /** What the running device reports for its input and output plus the rig's own latency, in milliseconds;
-        0 while none runs. */
-    double getLatencyMs() const;
-    /** Dropouts the running device counted in the last minute, sampled once a second; -1 while it has no
-        figure (no device runs, or it does not count them). */
-    int dropoutsInLastMinute() const { return dropouts.inLastMinute(); }
-    /** Of those, the ones the device can tell the graph made while the program kept time (a JACK server's driver
-        late for everyone); 0 where it cannot tell, -1 as above. */
-    int graphDropoutsInLastMinute() const { return graphDropouts.inLastMinute(); }
+    /** The running device's latency and dropouts. */
+    const DeviceFigures& deviceFigures() const { return figures; }
     /** The holder's device manager, whose current device is the one guarded. */
     juce::AudioDeviceManager& getDeviceManager() const { return deviceManager; }
 
@@ -157,15 +151,16 @@ private:
     juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested
     juce::AudioDeviceManager& deviceManager;   // the holder's; its current device is the one guarded
     AudioSessionRoad& road;                    // the audio road the session mutes; outlives it
-    juce::PropertiesFile& settings;            // the application settings file
     std::function<void()> saveDeviceState;     // saves the holder's device state; called by apply
     SetupScreenSettings screenSettings;        // in the settings file; read for how a loss sounds
     std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 
     std::unique_ptr<ChoiceSteps> choiceSteps;  // what the choices ask of the session
+    ConfirmedInterface confirmed;              // the interface confirmed last, as the settings keep it
     InterfaceChoices choices;                  // "Usar"'s list and the player's choices
     FirstInterfaceLook firstLook;              // the look for an interface while none was ever confirmed
+    DeviceFigures figures;                     // the running device's latency and dropouts
     Notice notice = Notice::none;              // see getNotice
     bool setupRequested = true;                // changed only through setSetupRequested
     std::atomic<bool> lost { false };          // the confirmed interface is gone
@@ -173,14 +168,10 @@ private:
     std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
-    juce::CriticalSection signatureLock;       // guards confirmedSignature (read on the device's thread)
-    juce::String confirmedSignature;           // "audio.confirmed"; empty until the first confirmation
     juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
 
     RateBufferCountdown rateBufferCountdown;   // of the last rate or buffer change
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
-    DropoutHistory dropouts;                   // of the running device since it started
-    DropoutHistory graphDropouts;              // of those, the graph's own
     juce::String lastSeenSignature;            // the signature last evaluated
 
     void setSetupRequested (bool requested);
@@ -202,10 +193,8 @@ private:
         the screen when it keeps another. */
     void askSavedBufferSize();
     void tellIfBufferRefused (int asked);
-    juce::String readConfirmedSignature() const;
     /** Whether a reconnection or a look for an interface may run at `at`; marks it as run when so. */
     bool reconnectDue (std::uint32_t at);
-    void sampleDropouts (std::uint32_t at);
 
     JUCE_DECLARE_NON_COPYABLE (AudioSession)
 };

@@ -1,10 +1,15 @@
 #include "services/audio/DeviceSignature.h"
 
+#include "services/audio/JackDevice.h"
+
 namespace services
 {
 bool isDeviceGone (juce::AudioIODevice* device)
 {
-    return device == nullptr || ! device->isOpen();
+    if (device == nullptr || ! device->isOpen())
+        return true;
+    auto* jack = dynamic_cast<JackDevice*> (device);
+    return jack != nullptr && jack->isInterfaceGone();
 }
 
 juce::String signatureOf (juce::AudioIODevice* device)

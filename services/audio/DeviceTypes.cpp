@@ -12,6 +12,13 @@ juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, con
     return nullptr;
 }
 
+juce::BigInteger channelRange (int first, int count)
+{
+    juce::BigInteger bits;
+    bits.setRange (first, count, true);
+    return bits;
+}
+
 juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& manager)
 {
     const auto& types = manager.getAvailableDeviceTypes();
@@ -33,9 +40,9 @@ juce::String defaultInterface (const juce::AudioIODeviceType& type, bool forInpu
 
 void letDeadDeviceGoAndScan (juce::AudioDeviceManager& manager, juce::AudioIODeviceType& type)
 {
-    // A device of the scanned type that died under the manager (its server stopped, its card went away) is let go:
-    // the manager would reopen it in place, and a JACK device keeps the client of the gone server it was lent, so
-    // it could never reach a new one. A new device is made from a setup instead.
+    // A device of the scanned type that is gone under the manager (its server stopped, its card or its ports went
+    // away) is let go: the manager would reopen it in place, and a JACK device keeps the client of the gone server it
+    // was lent, so it could never reach a new one. A new device is made from a setup instead.
     if (&type == currentDeviceType (manager))
         if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && isDeviceGone (device))
             manager.closeAudioDevice();

@@ -8,6 +8,9 @@ namespace services
     none. Message thread. */
 juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, const juce::String& name);
 
+/** The channels `first` to `first + count - 1`, exactly. */
+juce::BigInteger channelRange (int first, int count);
+
 /** The manager's current device type, else its first; nullptr when it has none. Message thread. */
 juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& manager);
 

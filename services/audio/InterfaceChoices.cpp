@@ -4,24 +4,14 @@
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
-#include "services/settings/SettingKeys.h"
 
 #include <algorithm>
 
 namespace services
 {
-namespace
-{
-juce::BigInteger exactBits (int first, int count)
-{
-    juce::BigInteger bits;
-    bits.setRange (first, count, true);
-    return bits;
-}
-} // namespace
-
-InterfaceChoices::InterfaceChoices (juce::AudioDeviceManager& manager, juce::PropertiesFile& settingsFile, Opener& sessionOpener)
-    : deviceManager (manager), settings (settingsFile), opener (sessionOpener)
+InterfaceChoices::InterfaceChoices (juce::AudioDeviceManager& manager, const ConfirmedInterface& confirmedInterface,
+                                    Opener& sessionOpener)
+    : deviceManager (manager), confirmed (confirmedInterface), opener (sessionOpener)
 {
 }
 
@@ -110,7 +100,7 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
     setup.outputDeviceName = chosen.outputName;
     setup.inputDeviceName = chosen.inputName;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
-    const int confirmedSize = settings.getIntValue (settingKeys::audioBuffer, 0);
+    const int confirmedSize = confirmed.bufferSize();
     if (confirmedSize > 0)
         setup.bufferSize = confirmedSize;
     opener.apply (setup, true);
@@ -140,12 +130,12 @@ void InterfaceChoices::chooseInput (int channel)
 {
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! juce::isPositiveAndBelow (channel, device->getInputChannelNames().size())
-        || device->getActiveInputChannels() == exactBits (channel, 1))
+        || device->getActiveInputChannels() == channelRange (channel, 1))
         return;
     guitarInputName = device->getInputChannelNames()[channel];
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultInputChannels = false;
-    setup.inputChannels = exactBits (channel, 1);
+    setup.inputChannels = channelRange (channel, 1);
     opener.apply (setup, true);
 }
 
@@ -164,7 +154,7 @@ bool InterfaceChoices::keepOneInput()
         return false;
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultInputChannels = false;
-    setup.inputChannels = exactBits (active.findNextSetBit (0), 1);
+    setup.inputChannels = channelRange (active.findNextSetBit (0), 1);
     opener.reopenQuietly (setup);
     return true;
 }

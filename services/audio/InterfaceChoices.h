@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/audio/ConfirmedInterface.h"
 #include "services/audio/SetupNotice.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -48,8 +49,8 @@ public:
         virtual juce::AudioIODevice* runningDevice() const = 0;
     };
 
-    /** Choices of `manager`'s types; `settings` holds the confirmed buffer size. */
-    InterfaceChoices (juce::AudioDeviceManager& manager, juce::PropertiesFile& settings, Opener& opener);
+    /** Choices of `manager`'s types; a choice opens at `confirmed`'s buffer size. */
+    InterfaceChoices (juce::AudioDeviceManager& manager, const ConfirmedInterface& confirmed, Opener& opener);
 
     /** Rebuilds the choices from the current (else first) device type, paired choices first; a JACK server's
         interfaces come before them when the current type is another. True when they changed. */
@@ -77,7 +78,7 @@ private:
     void addChoicesOf (juce::AudioIODeviceType& type, const juce::String& otherType);
 
     juce::AudioDeviceManager& deviceManager;
-    juce::PropertiesFile& settings;
+    const ConfirmedInterface& confirmed;
     Opener& opener;
     std::vector<Choice> choices;  // rebuilt by rebuild
     juce::String guitarInputName; // the input the player chose last, by name; empty until known

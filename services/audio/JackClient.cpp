@@ -5,10 +5,12 @@
 #include "services/audio/MillisecondCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <memory>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -40,13 +42,21 @@ JackClient::JackClient (const JackLibrary& library, jack_client_t* openClient, j
     calls.jack_set_xrun_callback (client, xrunCallback, this);
     calls.jack_set_buffer_size_callback (client, bufferSizeCallback, this);
     calls.jack_set_sample_rate_callback (client, sampleRateCallback, this);
+    portsChanged = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (portsChanged >= 0)
+        calls.jack_set_port_registration_callback (client, portRegistrationCallback, this);
     rate.store ((double) calls.jack_get_sample_rate (client));
     frames.store ((int) calls.jack_get_buffer_size (client));
 }
 
+// An abandoned close (closeWithin) leaves the object to the process's end, so the library's thread never writes to
+// a descriptor closed here.
 JackClient::~JackClient()
 {
+    watchPorts (nullptr);
     close();
+    if (portsChanged >= 0)
+        ::close (portsChanged);
 }
 
 bool JackClient::serverGone() const
@@ -182,6 +192,22 @@ bool JackClient::hasPort (const juce::String& portName) const
     return client != nullptr && ! serverGone() && calls.jack_port_by_name (client, portName.toRawUTF8()) != nullptr;
 }
 
+void JackClient::watchPorts (std::function<void()> onChange)
+{
+    if (portsChanged < 0)
+        return;
+    if (onPortsChanged)
+        juce::LinuxEventLoop::unregisterFdCallback (portsChanged);
+    onPortsChanged = std::move (onChange);
+    if (onPortsChanged)
+        juce::LinuxEventLoop::registerFdCallback (portsChanged, [this] (int fd) {
+            eventfd_t count = 0;
+            (void) eventfd_read (fd, &count);
+            if (onPortsChanged)
+                onPortsChanged();
+        });
+}
+
 void JackClient::setAudio (Audio* device)
 {
     ++swapsWaiting;
@@ -274,5 +300,11 @@ int JackClient::sampleRateCallback (jack_nframes_t newRate, void* self)
 {
     static_cast<JackClient*> (self)->rate.store ((double) newRate);
     return 0;
+}
+
+// The library's notification thread, as for the shutdown callbacks: a write to the counter holds no lock.
+void JackClient::portRegistrationCallback (jack_port_id_t, int, void* self)
+{
+    (void) eventfd_write (static_cast<JackClient*> (self)->portsChanged, 1);
 }
 } // namespace services

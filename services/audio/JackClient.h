@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <utility>
@@ -108,6 +109,9 @@ public:
     int connectOwn (const std::vector<std::pair<juce::String, juce::String>>& wanted);
     /** Whether the server lists a port of the full name `portName`. */
     bool hasPort (const juce::String& portName) const;
+    /** Calls `onChange` on the message thread soon after any port of the server comes or goes (while the client is
+        active), until it is called again with another or with none. */
+    void watchPorts (std::function<void()> onChange);
     /** The device the client's thread calls, or nullptr for silence; the call returns once the thread no longer
         calls the one before. */
     void setAudio (Audio* device);
@@ -151,6 +155,7 @@ private:
     static int xrunCallback (void* self);
     static int bufferSizeCallback (jack_nframes_t frames, void* self);
     static int sampleRateCallback (jack_nframes_t rate, void* self);
+    static void portRegistrationCallback (jack_port_id_t, int, void* self);
 
     const JackLibrary& calls;
     jack_client_t* client;
@@ -170,6 +175,10 @@ private:
     MissedCycles missedCycles;
     juce::SpinLock audioLock;                        // the client's thread only tries it
     Audio* audio = nullptr;                          // under audioLock
+    // Counted up by the library's thread as ports come and go, read on the message thread while a device watches: a
+    // write to it is the one thing that thread may do to wake another (JackClient.cpp). Closed with the client.
+    int portsChanged = -1;
+    std::function<void()> onPortsChanged; // the watcher's; message thread
     // setAudio calls waiting for a cycle to end. The program never reads it: it is what the tests see of the
     // hand-over between the message thread and the client's, which nothing else shows while it waits.
     std::atomic<int> swapsWaiting { 0 };

@@ -11,7 +11,7 @@ namespace services
 {
 namespace
 {
-/** How often an open device looks at its interface's ports and, playing, for a change of the server's rate or
+/** How often an open device retries refused connections and, playing, looks for a change of the server's rate or
     buffer size. */
 constexpr int followHz = 5;
 /** How long connections refused at the opening are tried again: ports of an interface that just appeared on
@@ -77,7 +77,7 @@ int JackDevice::getXRunCount() const noexcept
 
 bool JackDevice::isOpen()
 {
-    return deviceOpen && client != nullptr && client->isLive() && ! interfaceGone.load();
+    return deviceOpen && client != nullptr && client->isLive();
 }
 
 juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double,
@@ -117,6 +117,9 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 
     client->resetXruns();
     deviceOpen = true;
+    // Both servers tell every active client of every port that comes or goes (jackd2's and PipeWire's libraries
+    // alike), so the interface is looked for only then.
+    client->watchPorts ([this] { followInterfacePorts(); });
     connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (millisecondsNow() + connectRetryMs, 1);
     startTimerHz (followHz);
     return {};
@@ -145,6 +148,8 @@ void JackDevice::close()
 {
     stop();
     stopTimer();
+    if (client != nullptr)
+        client->watchPorts (nullptr);
     deviceOpen = false;
     connectUntilMs = 0;
 }
@@ -175,18 +180,22 @@ void JackDevice::timerCallback()
 {
     if (! deviceOpen || client == nullptr || ! client->isLive() || interfaceGone.load())
         return;
-    // The session sees the device closed and looks for the interface again, as for any loss.
-    if (! interfacePortsListed())
-    {
-        interfaceGone.store (true);
-        return;
-    }
     if (connectUntilMs != 0)
     {
         if (connectActiveChannels() || elapsedSince (connectUntilMs, millisecondsNow()) >= 0)
             connectUntilMs = 0;
     }
     followServerFigures();
+}
+
+void JackDevice::followInterfacePorts()
+{
+    if (! deviceOpen || client == nullptr || ! client->isLive() || interfaceGone.load() || interfacePortsListed())
+        return;
+    interfaceGone.store (true);
+    // The session looks for the interface again, as for any loss.
+    if (callback != nullptr)
+        callback->audioDeviceError ("The interface's ports are gone");
 }
 
 // A rate change is met as a return: the rig, prepared again through the callback's start, plays at the new rate,

@@ -47,10 +47,14 @@ public:
                        int bufferSize) override;
     /** Stops the callback; the client stays active with its connections until the device is let go. */
     void close() override;
-    /** Opened, its server heard from (JackClient.h: a gone server's device is closed) and its interface's ports
-        still there (an interface unplugged, or a client gone, closes it as a card gone under ALSA does). Any
-        thread. */
+    /** Opened, and its server heard from (JackClient.h: a gone server's device is closed). An interface whose ports
+        left a running server leaves it open, with the state of its own below. Any thread. */
     bool isOpen() override;
+    /** Open, and a port of its interface is no longer listed by the server (an interface unplugged, or its client
+        gone): it plays to nothing until it is let go. Learnt as the server tells of a port coming or going, and
+        told to the callback as an error (`audioDeviceError`), which the session takes for the interface lost. Any
+        thread. */
+    bool isInterfaceGone() const { return interfaceGone.load(); }
 
     void start (juce::AudioIODeviceCallback* newCallback) override;
     void stop() override { start (nullptr); }
@@ -77,9 +81,11 @@ private:
     int largestLatency (jack_latency_callback_mode_t mode) const;
     /** The client's thread. */
     void process (jack_nframes_t frames) noexcept override;
-    /** While open: notes the interface's ports gone, makes the program's connections that a port refused at the
-        opening, and, while playing, starts the callback again at the rate and buffer size the server changed to. */
+    /** While open: makes the program's connections that a port refused at the opening, and, while playing, starts
+        the callback again at the rate and buffer size the server changed to. */
     void timerCallback() override;
+    /** A port of the server came or went: notes the interface's ports gone and tells the callback. */
+    void followInterfacePorts();
     /** Makes the program's connections for the active channels; true when all are made. */
     bool connectActiveChannels();
     bool interfacePortsListed() const;

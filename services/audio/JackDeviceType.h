@@ -20,6 +20,9 @@ namespace services
       closed from the moment its client knows the server gone (either shutdown callback, or cycles that stopped
       coming), the session notices on its timer and looks for the interface again, and the client is closed once
       the library has finished with it (JackClient.h), before any other is opened.
+    - A card unplugged while its server runs leaves its device open, in a state of its own
+      (JackDevice::isInterfaceGone), learnt as the server tells of the card's ports going and told to the session
+      at once as the device's error.
     - The program keeps one client, "Tarvolen", on a running server until it lets the type go: a scan, and a
       device made only for its figures, read through it; an opened device borrows it (JackClientKeeper.h). JUCE's opens
       and closes a client at every scan, and a close that meets another program's client coming or going can lock

@@ -37,6 +37,7 @@ namespace services
     call (jack_set_buffer_size_callback)                                                                               \
     call (jack_set_error_function)                                                                                     \
     call (jack_set_info_function)                                                                                      \
+    call (jack_set_port_registration_callback)                                                                         \
     call (jack_set_process_callback)                                                                                   \
     call (jack_set_sample_rate_callback)                                                                               \
     call (jack_set_xrun_callback)

@@ -421,7 +421,7 @@ TEST_F (AudioSessionOnJack, LatencyIsWhatThePortsReportPlusTheBufferAndTheRigsOw
 
     // The ports' latencies leave out the cycle the program computes in.
     road.rig.latency = 48;
-    EXPECT_NEAR (session->getLatencyMs(), (capture + playback + 128 + 48) * 1000.0 / 48000.0, 1e-9);
+    EXPECT_NEAR (session->deviceFigures().latencyMs(), (capture + playback + 128 + 48) * 1000.0 / 48000.0, 1e-9);
 }
 
 TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
@@ -591,7 +591,7 @@ TEST_F (AudioSessionOnJack, OutputHeldBackForAMomentCountsAHole)
         devices.addAudioCallback (&late);
         pumpFor (1200); // the screen's count has its first samples
         const int before = device->getXRunCount();
-        const int shownBefore = session->dropoutsInLastMinute();
+        const int shownBefore = session->deviceFigures().dropoutsInLastMinute();
         if (serverHeld)
         {
             server.pause();
@@ -604,7 +604,7 @@ TEST_F (AudioSessionOnJack, OutputHeldBackForAMomentCountsAHole)
             late.lateByUs.store ((int) (1.5 * cycleUs));
         }
         EXPECT_TRUE (pumpUntil ([&] { return device->getXRunCount() > before; }, 10000)) << "the device counted no hole";
-        EXPECT_TRUE (pumpUntil ([&] { return session->dropoutsInLastMinute() > shownBefore; }, 10000))
+        EXPECT_TRUE (pumpUntil ([&] { return session->deviceFigures().dropoutsInLastMinute() > shownBefore; }, 10000))
             << "the screen shows no hole";
         devices.removeAudioCallback (&late);
     }
@@ -836,6 +836,66 @@ TEST_F (AudioSessionOnJack, AnInterfaceChangeKeepsTheGuitarInputByNameAndOthersC
         heard.addArray (probe.connectionsOf ("Tarvolen:in_2"));
         EXPECT_EQ (heard.joinIntoString (", "), step.source) << "only the guitar input is the program's";
     }
+}
+
+// A card whose ports leave a running server: its device says so at once, as an error to its callbacks, while it is
+// still open on a server that is well, and the session loses the interface, cuts, and takes the card back once its
+// ports return, the output still cut until Play.
+TEST_F (AudioSessionOnJack, ACardWhosePortsGoIsToldGoneAtOnceAndTakenBackWhenTheyReturn)
+{
+    const auto plugIn = [] {
+        return std::make_pair (std::make_unique<OtherJackProgram> ("tarvolen-card", juce::StringArray(),
+                                                                   juce::StringArray { "playback_1", "playback_2" }, "tarvolen-card"),
+                               std::make_unique<OtherJackProgram> ("tarvolen-card-7", juce::StringArray { "capture_1", "capture_2" },
+                                                                   juce::StringArray(), "tarvolen-card"));
+    };
+    auto card = plugIn();
+    ASSERT_TRUE (card.first->isOpen() && card.second->isOpen());
+    session->searchAgain();
+    const auto& choices = session->interfaceChoices().list();
+    const auto chosen = std::find_if (choices.begin(), choices.end(), [] (const auto& c) { return c.outputName == "tarvolen-card"; });
+    ASSERT_NE (chosen, choices.end()) << "the card is not offered";
+    session->interfaceChoices().choose ((int) (chosen - choices.begin()), [] (const juce::StringArray&) { return 0; });
+    testing_support::confirmOnSetupScreen (*session, road);
+    ASSERT_EQ (session->runningDevice() != nullptr ? session->runningDevice()->getName() : juce::String(), "tarvolen-card");
+
+    // What the device's callbacks hear, and the device's state as they hear it.
+    struct Listener : juce::AudioIODeviceCallback
+    {
+        juce::AudioDeviceManager& devices;
+        explicit Listener (juce::AudioDeviceManager& manager) : devices (manager) {}
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override {}
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+        void audioDeviceError (const juce::String&) override
+        {
+            auto* jack = dynamic_cast<services::JackDevice*> (devices.getCurrentAudioDevice());
+            toldOpenAndGone = jack != nullptr && jack->isOpen() && jack->isInterfaceGone();
+            told = true;
+        }
+        bool told = false, toldOpenAndGone = false;
+    } listener (devices);
+    devices.addAudioCallback (&listener);
+
+    card = {}; // the cable pulled
+    EXPECT_TRUE (pumpUntil ([&] { return listener.told; }, 30000)) << "the device never told of its interface's going";
+    EXPECT_TRUE (listener.toldOpenAndGone) << "not told as a state of its own, open on a server that runs";
+    ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 30000));
+    EXPECT_FALSE (session->isServerAway());
+    EXPECT_EQ (session->runningDevice(), nullptr) << "its figures still shown";
+    EXPECT_TRUE (road.inputMute);
+    EXPECT_TRUE (road.outputCut) << "nothing plays to ring out on";
+    devices.removeAudioCallback (&listener);
+
+    card = plugIn();
+    ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 60000)) << "the card never taken back";
+    EXPECT_TRUE (session->isBackAwaitingPlay());
+    EXPECT_FALSE (road.inputMute);
+    EXPECT_TRUE (road.outputCut) << "the output sounds before Play";
+    const JackProbe probe;
+    EXPECT_TRUE (pumpUntil ([&] { return probe.connectionsOf ("Tarvolen:out_1").contains ("tarvolen-card:playback_1"); }, 30000))
+        << "the output is not connected to the card again";
 }
 
 TEST_F (AudioSessionOnJack, OnlyTheChosenInputIsActiveWhateverThePatchbayConnects)

@@ -193,8 +193,8 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
     };
     const auto playStretch = [&] {
         Stretch stretch;
-        pumpUntil ([&] { return session->dropoutsInLastMinute() >= 0; }, 3000);
-        const int countedBefore = session->dropoutsInLastMinute();
+        pumpUntil ([&] { return session->deviceFigures().dropoutsInLastMinute() >= 0; }, 3000);
+        const int countedBefore = session->deviceFigures().dropoutsInLastMinute();
         listener.forgetHoles();
         constexpr int quietMs = 10000;
         pumpFor (quietMs);
@@ -220,8 +220,8 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
         stretch.recorded = listener.holes (0);
         stretch.trivialHolesInAll = listener.holes (1);
         // The screen's count is sampled once a second: a hole of the last moments reaches it at the next sample.
-        pumpUntil ([&] { return session->dropoutsInLastMinute() - countedBefore == stretch.recorded; }, 3000);
-        stretch.counted = session->dropoutsInLastMinute() - countedBefore;
+        pumpUntil ([&] { return session->deviceFigures().dropoutsInLastMinute() - countedBefore == stretch.recorded; }, 3000);
+        stretch.counted = session->deviceFigures().dropoutsInLastMinute() - countedBefore;
         return stretch;
     };
     Stretch stretch;
@@ -282,7 +282,7 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
             if ((int) delays.size() <= heard)
                 continue;
             heard = (int) delays.size();
-            const double measuredMs = delays.back() / 48.0, shownMs = session->getLatencyMs();
+            const double measuredMs = delays.back() / 48.0, shownMs = session->deviceFigures().latencyMs();
             agreeing += std::abs (shownMs - measuredMs) <= 2.0 ? 1 : 0;
             withinDue += measuredMs <= dueMs ? 1 : 0;
             pairs << juce::String (measuredMs, 2) << " ms measured, " << juce::String (shownMs, 2) << " ms shown; ";

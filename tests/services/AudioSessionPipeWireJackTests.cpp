@@ -276,11 +276,11 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_TRUE (device != nullptr && device->isOpen());
         ASSERT_TRUE (cable.unplug());
-        // The device looks at its interface's ports five times a second: the card's going is seen within 0.5 s
-        // of the nodes' going, as a player who pulls the cable hears it.
+        // The server tells the device of its interface's ports going: the card's going is seen within 0.5 s of the
+        // nodes' going, as a player who pulls the cable hears it.
         const auto unplugged = juce::Time::getMillisecondCounter();
         // A device the session has let go was seen gone first.
-        const bool seen = pumpUntil ([&] { return devices.getCurrentAudioDevice() != device || ! device->isOpen(); }, 3000);
+        const bool seen = pumpUntil ([&] { return devices.getCurrentAudioDevice() != device || services::isDeviceGone (device); }, 3000);
         const auto seenAfter = (int) (juce::Time::getMillisecondCounter() - unplugged);
         std::cerr << "unplugged " << replug << ": seen after " << seenAfter << " ms\n";
         ASSERT_TRUE (seen) << "the card's going never seen";
@@ -367,12 +367,12 @@ TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
     for (int window = 0; window < 4 && ! quiet; ++window)
     {
         recordedAtStart = recorder.holes();
-        countedAtStart = session->dropoutsInLastMinute();
+        countedAtStart = session->deviceFigures().dropoutsInLastMinute();
         pumpFor (2500);
-        quiet = recorder.holes() == recordedAtStart && session->dropoutsInLastMinute() == countedAtStart;
+        quiet = recorder.holes() == recordedAtStart && session->deviceFigures().dropoutsInLastMinute() == countedAtStart;
         if (! quiet)
             std::cerr << "spontaneous holes in a quiet window: recorded " << recorder.holes() - recordedAtStart
-                      << ", counted " << session->dropoutsInLastMinute() - countedAtStart << "\n";
+                      << ", counted " << session->deviceFigures().dropoutsInLastMinute() - countedAtStart << "\n";
     }
     ASSERT_TRUE (quiet) << "no quiet window of 2.5 s in four: the machine leaves holes of its own";
 
@@ -388,7 +388,7 @@ TEST_F (SessionOnPipeWire, EveryHoleTheGraphLeftInTheOutputIsCounted)
     pumpFor (1500);
     devices.removeAudioCallback (&tone);
     const auto recorded = [&] { return recorder.holes() - recordedAtStart; };
-    const auto counted = [&] { return session->dropoutsInLastMinute() - countedAtStart; };
+    const auto counted = [&] { return session->deviceFigures().dropoutsInLastMinute() - countedAtStart; };
     // The screen's count is sampled once a second: a hole of the last moments reaches it at the next sample.
     pumpUntil ([&] { return counted() >= recorded(); }, 3000);
     pumpFor (1100);

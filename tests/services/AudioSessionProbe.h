@@ -60,6 +60,6 @@ struct AudioSessionProbe
     bool confirmedStillPlugged() const { return session.confirmedStillPlugged(); }
 
     /** Takes a dropout sample of the running device now, whenever the last one was taken. */
-    void sampleDropouts() { session.sampleDropouts (millisecondsNow()); }
+    void sampleDropouts() { session.figures.sample (millisecondsNow()); }
 };
 } // namespace services

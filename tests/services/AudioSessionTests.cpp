@@ -692,24 +692,24 @@ TEST (AudioSession, DropoutsAreSampledOnceASecondAndRestartWithTheDevice)
         probe.sampleDropouts();
     };
 
-    EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
+    EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), -1);
     h.world.xruns = 3;
     services::AudioSessionProbe { *h.session }.tick(); // the first tick samples at once
     sample (5);
-    EXPECT_EQ (h.session->dropoutsInLastMinute(), 2);
+    EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), 2);
 
     // Within a second of the last sample nothing is taken.
     h.world.xruns = 9;
     services::AudioSessionProbe { *h.session }.tick();
-    EXPECT_EQ (h.session->dropoutsInLastMinute(), 2);
+    EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), 2);
 
     sample (1);
-    EXPECT_EQ (h.session->dropoutsInLastMinute(), 0) << "a counter that went back starts afresh";
+    EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), 0) << "a counter that went back starts afresh";
     sample (2);
-    EXPECT_EQ (h.session->dropoutsInLastMinute(), 1);
+    EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), 1);
 
     sample (-1);
-    EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
+    EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), -1);
 }
 
 TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
@@ -741,14 +741,14 @@ TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
         };
         sample (5);
         ASSERT_EQ (h.session->runningDevice(), h.devices.getCurrentAudioDevice());
-        ASSERT_GT (h.session->getLatencyMs(), 0.0);
+        ASSERT_GT (h.session->deviceFigures().latencyMs(), 0.0);
 
         (h.*c.away) ("Desk");
         ASSERT_TRUE (pumpUntil ([&] { return h.session->isLost(); }));
         EXPECT_EQ (h.session->runningDevice(), nullptr);
-        EXPECT_EQ (h.session->getLatencyMs(), 0.0);
+        EXPECT_EQ (h.session->deviceFigures().latencyMs(), 0.0);
         sample (6);
-        EXPECT_EQ (h.session->dropoutsInLastMinute(), -1);
+        EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), -1);
 
         // The device that comes back counts 9 from its start: whatever the session's own timer samples of it.
         h.world.xruns = 9;
@@ -757,7 +757,7 @@ TEST (AudioSession, ADeviceThatDoesNotRunShowsNoFigures)
         EXPECT_NE (h.session->runningDevice(), nullptr);
         sample (9);
         sample (9);
-        EXPECT_EQ (h.session->dropoutsInLastMinute(), 0) << "the dropouts count from the device that runs now";
+        EXPECT_EQ (h.session->deviceFigures().dropoutsInLastMinute(), 0) << "the dropouts count from the device that runs now";
     }
 }
 
@@ -789,7 +789,7 @@ TEST (AudioSession, LatencyIsWhatTheDeviceReportsPlusTheRigsOwn)
         h.openSaved ("Desk");
         h.road.rig.latency = c.rigLatency;
         h.startSession();
-        EXPECT_NEAR (h.session->getLatencyMs(), c.expectedMs, 1e-9);
+        EXPECT_NEAR (h.session->deviceFigures().latencyMs(), c.expectedMs, 1e-9);
     }
 }
 
@@ -821,7 +821,7 @@ TEST (AudioSession, WithoutADeviceNothingIsMeasuredOrRequested)
     world.inputs.clear();
     SessionHarness h (world);
     h.startSession();
-    EXPECT_EQ (h.session->getLatencyMs(), 0.0);
+    EXPECT_EQ (h.session->deviceFigures().latencyMs(), 0.0);
     EXPECT_EQ (h.session->interfaceChoices().selectedOutputPair(), -1);
     h.session->requestRateAndBuffer (44100.0, 64);
     EXPECT_FALSE (h.session->countdown().isActive());

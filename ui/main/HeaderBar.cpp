@@ -535,7 +535,7 @@ void HeaderBar::updateStatus()
     else if (auto* device = session->runningDevice())
     {
         title = device->getName();
-        detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->getLatencyMs());
+        detail = deviceDetail (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(), session->deviceFigures().latencyMs());
         colour = parts.road.isOutputCut() ? colours::yellow : colours::green;
     }
     else

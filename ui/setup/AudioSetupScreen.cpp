@@ -306,7 +306,7 @@ AudioSetupScreen::Shown AudioSetupScreen::shownNow() const
     now.outputColour = output.colour;
 
     // The subtitle drops its figure while no device runs, so the figure's absence is a change too.
-    now.latencyMs = session.runningDevice() != nullptr ? audioSetup::roundHalfEven (session.getLatencyMs()) : -1;
+    now.latencyMs = session.runningDevice() != nullptr ? audioSetup::roundHalfEven (session.deviceFigures().latencyMs()) : -1;
     now.letRing = setupSettings.getLetRing();
     now.verdicts = measure();
     return now;

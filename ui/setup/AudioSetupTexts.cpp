@@ -109,7 +109,7 @@ juce::String rateCardSubtitle (const services::AudioSession& session)
 {
     auto text = tr ("Muda o audio por 10 s");
     if (session.runningDevice() != nullptr)
-        text << separator << tr ("Latencia estimada") << " ~" << juce::String (roundHalfEven (session.getLatencyMs()))
+        text << separator << tr ("Latencia estimada") << " ~" << juce::String (roundHalfEven (session.deviceFigures().latencyMs()))
              << " ms";
     return text;
 }

@@ -155,9 +155,9 @@ DeviceState deviceState (const services::AudioSession& session)
 std::array<Measured, 3> measure (const services::AudioSession& session, const tv::Meters& meters)
 {
     std::array<Measured, 3> verdicts { outputLevelVerdict (meters.getOutputPeakMax10s()),
-                                       audioHealthVerdict (session.dropoutsInLastMinute(), meters.getProcessLoad(),
-                                                           session.graphDropoutsInLastMinute()),
-                                       latencyVerdict (session.getLatencyMs()) };
+                                       audioHealthVerdict (session.deviceFigures().dropoutsInLastMinute(), meters.getProcessLoad(),
+                                                           session.deviceFigures().graphDropoutsInLastMinute()),
+                                       latencyVerdict (session.deviceFigures().latencyMs()) };
     if (session.runningDevice() == nullptr)
         markNoInterface (verdicts);
     return verdicts;
