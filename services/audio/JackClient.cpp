@@ -196,15 +196,18 @@ void JackClient::watchPorts (std::function<void()> onChange)
 {
     if (portsChanged < 0)
         return;
-    if (onPortsChanged)
+    if (*onPortsChanged)
         juce::LinuxEventLoop::unregisterFdCallback (portsChanged);
-    onPortsChanged = std::move (onChange);
-    if (onPortsChanged)
-        juce::LinuxEventLoop::registerFdCallback (portsChanged, [this] (int fd) {
+    *onPortsChanged = std::move (onChange);
+    if (*onPortsChanged)
+        juce::LinuxEventLoop::registerFdCallback (portsChanged, [watch = std::weak_ptr (onPortsChanged)] (int fd) {
+            const auto held = watch.lock();
+            if (held == nullptr || ! *held)
+                return;
             eventfd_t count = 0;
             (void) eventfd_read (fd, &count);
-            if (onPortsChanged)
-                onPortsChanged();
+            const auto call = *held; // the call may end the watch
+            call();
         });
 }
 

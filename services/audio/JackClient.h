@@ -178,7 +178,9 @@ private:
     // Counted up by the library's thread as ports come and go, read on the message thread while a device watches: a
     // write to it is the one thing that thread may do to wake another (JackClient.cpp). Closed with the client.
     int portsChanged = -1;
-    std::function<void()> onPortsChanged; // the watcher's; message thread
+    // The watcher's call; message thread. The event loop may still call back once after the watch ended or the
+    // client went (it gathers the ready descriptors' callbacks before it runs any): it holds this only weakly.
+    std::shared_ptr<std::function<void()>> onPortsChanged = std::make_shared<std::function<void()>>();
     // setAudio calls waiting for a cycle to end. The program never reads it: it is what the tests see of the
     // hand-over between the message thread and the client's, which nothing else shows while it waits.
     std::atomic<int> swapsWaiting { 0 };

@@ -879,14 +879,15 @@ TEST_F (AudioSessionOnJack, ACardWhosePortsGoIsToldGoneAtOnceAndTakenBackWhenThe
     devices.addAudioCallback (&listener);
 
     card = {}; // the cable pulled
-    EXPECT_TRUE (pumpUntil ([&] { return listener.told; }, 30000)) << "the device never told of its interface's going";
+    const bool told = pumpUntil ([&] { return listener.told; }, 30000);
+    devices.removeAudioCallback (&listener);
+    EXPECT_TRUE (told) << "the device never told of its interface's going";
     EXPECT_TRUE (listener.toldOpenAndGone) << "not told as a state of its own, open on a server that runs";
     ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 30000));
     EXPECT_FALSE (session->isServerAway());
     EXPECT_EQ (session->runningDevice(), nullptr) << "its figures still shown";
     EXPECT_TRUE (road.inputMute);
     EXPECT_TRUE (road.outputCut) << "nothing plays to ring out on";
-    devices.removeAudioCallback (&listener);
 
     card = plugIn();
     ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost(); }, 60000)) << "the card never taken back";
