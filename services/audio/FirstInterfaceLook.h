@@ -2,7 +2,6 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <cstdint>
 #include <functional>
 
 namespace services
