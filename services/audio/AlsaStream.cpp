@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <numeric>
@@ -59,6 +60,11 @@ constexpr int mostDescriptors = 16;
 constexpr snd_pcm_uframes_t leastServerBuffer = 4096;
 // Below the sound server's own threads, above everything a desktop runs unprivileged.
 constexpr int realtimePriority = 70;
+// The least a server's route keeps queued ahead of the graph, in whole cycles: two of 64 frames at 48 kHz, one from
+// 128 on. A thread woken late by a cycle or two on a busy desktop rides it without a hole (at 64 one cycle was ridden
+// too seldom: holes five to thirteen times aplay's, against about twice with two); the player hears the margin on
+// every note, so it stays a small part of the ~10 ms a rig's whole round trip may take (at 64 the route takes ~5 ms).
+constexpr double leastMarginSeconds = 0.0025;
 // Looks in a row, one a cycle, that must see the route hold a whole graph cycle more than its due before a cycle's
 // output is dropped: one look can fall between the graph's playback and capture of the same cycle, a cycle off.
 constexpr int looksBeforeADrop = 3;
@@ -179,7 +185,8 @@ struct Side
         snd_pcm_hw_params_get_periods (hw, &periods, &dir);
         snd_pcm_hw_params_get_buffer_size (hw, &bufferFrames);
         latency = (int) periodFrames * ((int) periods - 1);
-        margin = serverRoute && ! capture ? frames : 0;
+        if (serverRoute && ! capture)
+            margin = frames * std::max (1, (int) std::ceil (leastMarginSeconds * rate / frames));
 
         // Started by the first cycle's frames (after the margin, on a server's route); never stopped by an over- or
         // underrun, whose gap is played as silence.
@@ -191,7 +198,7 @@ struct Side
             || failed (snd_pcm_sw_params_set_silence_size (pcm, sw, boundary))
             || failed (snd_pcm_sw_params_set_start_threshold (pcm, sw, (snd_pcm_uframes_t) (frames + margin)))
             || failed (snd_pcm_sw_params_set_stop_threshold (pcm, sw, boundary)) || failed (snd_pcm_sw_params (pcm, sw))
-            || failed (snd_pcm_prepare (pcm)) || failed (prefill()))
+            || failed (snd_pcm_prepare (pcm)) || failed (prefill (margin)))
             return "The device \"" + id + "\" refused its software setup";
         if (snd_pcm_poll_descriptors_count (pcm) > mostDescriptors - 1)
             return "The device \"" + id + "\" waits on too many descriptors";
@@ -202,12 +209,12 @@ struct Side
         return {};
     }
 
-    /** Queues the margin's silence ahead of the first cycle, after a prepare. */
-    int prefill() noexcept
+    /** Queues `count` frames of silence ahead of the first cycle, after a prepare. */
+    int prefill (int count) noexcept
     {
         std::array<unsigned char, 4096> silence {};
         const int frameBytes = channels * format.bytes;
-        for (int left = margin; left > 0;)
+        for (int left = count; left > 0;)
         {
             const auto moved = snd_pcm_writei (pcm, silence.data(), (snd_pcm_uframes_t) std::min (left, (int) silence.size() / frameBytes));
             if (moved < 0)
@@ -323,6 +330,7 @@ struct AlsaStream::State
 {
     Side capture, playback;
     bool hasCapture = false, hasPlayback = false;
+    bool serverDuplex = false;               // both sides on a sound server's route
     int frames = 0;
     juce::BigInteger outputs;
     std::vector<const float*> inputPointers;
@@ -406,9 +414,14 @@ struct AlsaStream::State
         side.moved = 0;
         // The cycles the capture gathered meanwhile would play after the margin, late by as many for good: they go.
         captureBehind = ! side.capture;
+        // On a server's route with a capture, what the capture gathered while the playback ran dry makes the margin
+        // again as far as it goes, played where silence would be: the hole lasts no longer than the dry spell.
+        int silence = side.margin;
+        if (! side.capture && serverDuplex)
+            silence -= (int) std::clamp<snd_pcm_sframes_t> (snd_pcm_avail_update (capture.pcm), 0, side.margin);
         int err = snd_pcm_prepare (side.pcm);
         if (err >= 0)
-            err = side.prefill();
+            err = side.prefill (silence);
         if (err < 0)
         {
             fail (err);
@@ -469,21 +482,31 @@ struct AlsaStream::State
         back to its due. */
     bool holdsTooMuch() noexcept
     {
-        const auto room = snd_pcm_avail_update (playback.pcm);
-        const auto gathered = snd_pcm_avail_update (capture.pcm);
-        if (room < 0 || gathered < 0)
-        {
-            excessLooks = 0;
-            return false;
-        }
-        const auto inFlight = (snd_pcm_sframes_t) playback.bufferFrames - room + gathered;
-        const auto due = (snd_pcm_sframes_t) (playback.margin + frames);
-        excessLooks = inFlight - due >= std::max (frames, graphCycle.load()) ? excessLooks + 1 : 0;
+        excessLooks = leadOverDue() >= std::max (frames, graphCycle.load()) ? excessLooks + 1 : 0;
         if (excessLooks < looksBeforeADrop)
             return false;
         // The next drop waits for a look that did not come right after this one's.
         excessLooks = 1;
         return true;
+    }
+
+    /** On a server's duplex route, the frames between the capture and the playback (gathered and not read, written
+        and not played) beyond the route's due: its margin and the cycle under way. 0 when a PCM cannot tell. */
+    snd_pcm_sframes_t leadOverDue() noexcept
+    {
+        const auto room = snd_pcm_avail_update (playback.pcm);
+        const auto gathered = snd_pcm_avail_update (capture.pcm);
+        if (room < 0 || gathered < 0)
+            return 0;
+        return (snd_pcm_sframes_t) playback.bufferFrames - room + gathered - (playback.margin + frames);
+    }
+
+    /** After a start or an underrun on a server's duplex route: what the capture gathered beyond the route's due goes. */
+    void trimCaptureToDue() noexcept
+    {
+        if (const auto over = leadOverDue(); over > 0)
+            if (const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) over); skipped > 0)
+                capture.moved += (std::uint64_t) skipped;
     }
 
     /** Leaves only the capture's newest cycle to read. */
@@ -533,7 +556,6 @@ struct AlsaStream::State
         const sched_param priority { realtimePriority };
         pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
         const bool serverCapture = hasCapture && capture.serverRoute;
-        const bool serverDuplex = serverCapture && hasPlayback && playback.serverRoute;
         // What the capture gathered before the first cycle would be queued behind the margin for good, as after an
         // underrun: the first cycle reads the newest only.
         captureBehind = hasPlayback;
@@ -545,7 +567,12 @@ struct AlsaStream::State
             if (hasCapture)
             {
                 if (std::exchange (captureBehind, false))
-                    skipCaptureBacklog();
+                {
+                    if (serverDuplex)
+                        trimCaptureToDue();
+                    else
+                        skipCaptureBacklog();
+                }
                 else if (serverDuplex)
                     dropOutput = holdsTooMuch();
                 if (serverCapture)
@@ -624,6 +651,7 @@ std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& 
     s->callback = setup.callback;
     if ((s->hasCapture && s->capture.serverRoute) || (s->hasPlayback && s->playback.serverRoute))
         raiseThreadsStartedSince (threadsBefore);
+    s->serverDuplex = s->hasCapture && s->capture.serverRoute && s->hasPlayback && s->playback.serverRoute;
 
     std::unique_ptr<AlsaStream> stream (new AlsaStream (s));
     // The thread holds the state too: left to end by itself, it closes the PCMs as it ends.
