@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <limits>
 #include <numeric>
 #include <poll.h>
 #include <set>
@@ -65,9 +66,11 @@ constexpr int realtimePriority = 70;
 // too seldom: holes five to thirteen times aplay's, against about twice with two); the player hears the margin on
 // every note, so it stays a small part of the ~10 ms a rig's whole round trip may take (at 64 the route takes ~5 ms).
 constexpr double leastMarginSeconds = 0.0025;
-// Looks in a row, one a cycle, that must see the route hold a whole graph cycle more than its due before a cycle's
-// output is dropped: one look can fall between the graph's playback and capture of the same cycle, a cycle off.
-constexpr int looksBeforeADrop = 3;
+// The least of the cycles over which the route must be seen to hold a whole graph cycle more than its due before a
+// cycle's output is dropped. A look as a cycle begins can come between the graph's capture and its playback of the
+// same cycle (the two run on threads of their own), a cycle too high: only the least of the looks counts, and one of
+// them at least is taken between two cycles, where the graph is done with both sides.
+constexpr int leadWatchCycles = 8;
 
 float readSample (const unsigned char* at, SampleKind kind) noexcept
 {
@@ -346,7 +349,11 @@ struct AlsaStream::State
     std::atomic<int> graphCycle { 0 }, captureDelay { -1 }, playbackDelay { -1 };
     GraphCycle cycleSeen;                    // the stream's thread only
     bool captureBehind = false;              // the stream's thread only: the playback ran dry, the capture did not
-    int excessLooks = 0;                     // the stream's thread only: looks in a row that saw the route hold too much
+    // The stream's thread only: the least lead over the due seen since the last decision, over how many cycles, and
+    // whether a look between two cycles was among them.
+    snd_pcm_sframes_t leastLead = std::numeric_limits<snd_pcm_sframes_t>::max();
+    int leadCycles = 0;
+    bool leadSeenBetweenCycles = false;
     std::uint32_t probeNoise = 1;            // the stream's thread only
     // Written by the thread before `failed`; the text is made by whoever reads it, so the thread allocates nothing.
     const char* failurePrefix = "";
@@ -474,20 +481,34 @@ struct AlsaStream::State
             graphCycle.store (cycle);
     }
 
-    /** Whether this cycle's output goes unplayed, on a server's route with both sides: the route holds a whole graph
-        cycle more than its due, its margin and the cycle under way, looks in a row. A hole the sound server's ALSA
-        layer plays without an underrun (the playback ran dry, and the graph went on with silence) leaves the
-        capture's cycles of the meantime to be played after it, late by as many for good; so does a playback that
-        starts cycles after the capture. Dropped one at a time, as many as it takes, they bring the route's latency
-        back to its due. */
-    bool holdsTooMuch() noexcept
+    /** On a server's route with both sides, as a cycle begins: what the route holds beyond its due (its margin and
+        the cycle under way), once it held a whole graph cycle more at every look for some cycles, goes; whether this
+        cycle's output goes unplayed for it. A playback that starts again cycles after the capture (as the sound
+        server's ALSA layer starts it after an underrun) leaves the capture's cycles of the meantime to be played
+        after it, late by as many for good. The capture's backlog goes first, which leaves the playback's margin
+        whole; then the output of as many cycles as it takes, one a watch, which bring the route back to its due. */
+    bool shedExcess() noexcept
     {
-        excessLooks = leadOverDue() >= std::max (frames, graphCycle.load()) ? excessLooks + 1 : 0;
-        if (excessLooks < looksBeforeADrop)
+        noteLead();
+        if (++leadCycles < leadWatchCycles || ! leadSeenBetweenCycles)
             return false;
-        // The next drop waits for a look that did not come right after this one's.
-        excessLooks = 1;
-        return true;
+        const auto step = (snd_pcm_sframes_t) std::max (frames, graphCycle.load());
+        auto excess = leastLead >= step ? leastLead : 0;
+        leastLead = std::numeric_limits<snd_pcm_sframes_t>::max();
+        leadCycles = 0;
+        leadSeenBetweenCycles = false;
+        if (const auto backlog = snd_pcm_avail_update (capture.pcm) - frames; excess > 0 && backlog > 0)
+            if (const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) std::min (excess, backlog)); skipped > 0)
+            {
+                capture.moved += (std::uint64_t) skipped;
+                excess -= skipped;
+            }
+        return excess >= step;
+    }
+
+    void noteLead() noexcept
+    {
+        leastLead = std::min (leastLead, leadOverDue());
     }
 
     /** On a server's duplex route, the frames between the capture and the playback (gathered and not read, written
@@ -534,6 +555,11 @@ struct AlsaStream::State
         if (stopping.load())
             return false;
         lookAtCapture();
+        if (serverDuplex)
+        {
+            noteLead();
+            leadSeenBetweenCycles = true;
+        }
         return true;
     }
 
@@ -574,7 +600,7 @@ struct AlsaStream::State
                         skipCaptureBacklog();
                 }
                 else if (serverDuplex)
-                    dropOutput = holdsTooMuch();
+                    dropOutput = shedExcess();
                 if (serverCapture)
                     lookAtCapture();
                 if (! transfer (capture))
