@@ -252,8 +252,10 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
     {
         SCOPED_TRACE (quantum);
         ASSERT_TRUE (setQuantum (quantum));
-        ASSERT_TRUE (followsQuantum (quantum)) << "the device kept a cycle of "
-                                               << session->runningDevice()->getCurrentBufferSizeSamples();
+        const bool follows = followsQuantum (quantum);
+        auto* device = session->runningDevice();
+        ASSERT_TRUE (follows) << (device == nullptr ? "no device runs"
+                                                    : "the device kept a cycle of " + juce::String (device->getCurrentBufferSizeSamples()));
         // Listened to at the feed, not at the interface's source: PipeWire 0.3.65 stops feeding an ALSA capture
         // whose source another client listens to at a 64 quantum.
         GraphListener listener (juce::StringArray { "Fake Interface feed:monitor_FL", cardSink + ":monitor_FL" }, "Fake Interface feed:playback_FL");
@@ -272,10 +274,12 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
         juce::String pairs;
         const double dueMs = 3 * cycleMs + 4.0;
         // Three that agree are looked for among up to twelve clicks: a loaded machine's late cycles move the latency
-        // for a moment, while a latency shown wrongly agrees with none, and one grown for good is never back within
-        // its due.
+        // for a moment, while a latency shown wrongly agrees with none. The first four clicks come after the route
+        // had half a second to shed what the late cycles left it: three of them at least are within its due (a
+        // route that keeps it until an underrun happens to trim it is not, for several clicks).
+        constexpr int firstClicks = 4;
         for (auto end = juce::Time::getMillisecondCounter() + 15000;
-             heard < 12 && (agreeing < 3 || withinDue < 3) && juce::Time::getMillisecondCounter() < end;)
+             heard < 12 && (agreeing < 3 || heard < firstClicks) && juce::Time::getMillisecondCounter() < end;)
         {
             pumpFor (20);
             const auto delays = listener.clickDelays (0, 1);
@@ -284,13 +288,14 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
             heard = (int) delays.size();
             const double measuredMs = delays.back() / 48.0, shownMs = session->deviceFigures().latencyMs();
             agreeing += std::abs (shownMs - measuredMs) <= 2.0 ? 1 : 0;
-            withinDue += measuredMs <= dueMs ? 1 : 0;
+            withinDue += heard <= firstClicks && measuredMs <= dueMs ? 1 : 0;
             pairs << juce::String (measuredMs, 2) << " ms measured, " << juce::String (shownMs, 2) << " ms shown; ";
         }
         std::cout << "quantum " << quantum << ": " << pairs << std::endl;
-        ASSERT_GE (heard, 3) << "no clicks heard";
+        ASSERT_GE (heard, firstClicks) << "no clicks heard";
         EXPECT_GE (agreeing, 3) << pairs;
-        EXPECT_GE (withinDue, 3) << "the latency grew past " << dueMs << " ms after cycles the program was late for: " << pairs;
+        EXPECT_GE (withinDue, firstClicks - 1) << "the latency grew past " << dueMs
+                                               << " ms after cycles the program was late for: " << pairs;
     }
 }
 
