@@ -26,12 +26,16 @@ constexpr int quitRetryMs = 100;
 // How long a quit waits for the block files still loading to stop: a stage of a large load may run on for seconds,
 // and the program must be gone within a second.
 constexpr int quitLoadBoundMs = 400;
+// How long the audio interface waits for the window's first drawing before it is opened all the same.
+constexpr int deviceStartBoundMs = 500;
 
 // The window's whole client area: the processor's editor and nothing else (no input-muted bar).
 class EditorContent : public juce::Component
 {
 public:
-    explicit EditorContent (juce::AudioProcessor& p) : processor (p), editor (p.createEditorIfNeeded())
+    /** `drawn` is told each time the editor has been painted. */
+    EditorContent (juce::AudioProcessor& p, std::function<void()> drawn)
+        : processor (p), editor (p.createEditorIfNeeded()), onDrawn (std::move (drawn))
     {
         addAndMakeVisible (*editor);
         setSize (editor->getWidth(), editor->getHeight());
@@ -44,12 +48,19 @@ public:
 
     void resized() override { editor->setTopLeftPosition (0, 0); }
 
+    void paintOverChildren (juce::Graphics&) override
+    {
+        if (onDrawn)
+            onDrawn();
+    }
+
     /** Whether the editor may be resized, as the window then may. */
     bool isResizable() const { return editor->isResizable(); }
 
 private:
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::function<void()> onDrawn;
 };
 
 /** The main window, whose close button asks the program to quit as the system does (SIGTERM, a lost display): one road
@@ -141,6 +152,28 @@ void TarvolenApp::initialise (const juce::String&)
     xEventBacklog = std::make_unique<platform::XEventBacklog>();
 
     auto* h = holder();
+    // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
+    h->getMuteInputValue().setValue (false);
+
+    auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
+    jassert (processor != nullptr);
+    const auto parts = processor->parts();
+    session = std::make_unique<services::AudioSession> (h->deviceManager, parts.road, parts.settings,
+                                                   [h] { h->saveAudioDeviceState(); }, services::AudioSession::OpensLater {});
+    processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
+    processor->setEditorFactory (makeEditor);
+
+    // The window is drawn first: joining a JACK server and opening the interface hold the message thread for a
+    // tenth of a second, which the player would otherwise spend before an empty screen. The start is silent until
+    // Play all the same (the processor's road starts cut).
+    deviceStart = std::make_unique<AfterFirstDrawing> ([this] { session->start ([this] { openDevices(); }); },
+                                                       deviceStartBoundMs);
+    showEditor();
+}
+
+void TarvolenApp::openDevices()
+{
+    auto* h = holder();
     // The program's own JACK and ALSA devices (JackDeviceType.h, AlsaDeviceType.h), then the interface confirmed last
     // with the processor's channels; a first start takes a JACK server that can be reached. A setup that does not
     // open opens nothing in its place (JUCE would fall back to another type's default, ALSA's beside a saved JACK
@@ -151,18 +184,6 @@ void TarvolenApp::initialise (const juce::String&)
     h->channelConfiguration.clear();
     const auto setup = services::startSetup (h->settings->getXmlValue ("audioSetup").get(), services::appSettings());
     services::openStartDevice (h->deviceManager, h->getNumInputChannels(), h->getNumOutputChannels(), setup.get());
-    // The program's own mute rules guard the input; the holder's would only hide it behind a bar.
-    h->getMuteInputValue().setValue (false);
-
-    auto* processor = dynamic_cast<BrevoxProcessor*> (h->processor.get());
-    jassert (processor != nullptr);
-    const auto parts = processor->parts();
-    session = std::make_unique<services::AudioSession> (h->deviceManager, parts.road, parts.settings,
-                                                   [h] { h->saveAudioDeviceState(); });
-    processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
-    processor->setEditorFactory (makeEditor);
-
-    showEditor();
 }
 
 void TarvolenApp::createMainWindow()
@@ -184,7 +205,10 @@ void TarvolenApp::showEditor()
     // JUCE's constrainer points into the content being replaced.
     window.setConstrainer (nullptr);
     window.clearContentComponent();
-    auto* content = new EditorContent (*holder()->processor);
+    auto* content = new EditorContent (*holder()->processor, [this] {
+        if (deviceStart != nullptr)
+            deviceStart->drawn();
+    });
     auto* settings = holder()->settings.get();
     const WindowRequest request { content->getWidth(), content->getHeight(),
                                   settings->getIntValue ("windowX", unsavedWindowPosition),
@@ -258,6 +282,7 @@ void TarvolenApp::openHolderSettings()
 void TarvolenApp::shutdown()
 {
     quitSignals.reset();
+    deviceStart.reset();
     // The window goes at once, whatever the rest takes; its place is kept from its bounds, which stay.
     windowFitter.reset();
     xEventBacklog.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AfterFirstDrawing.h"
 #include "app/EditorFactory.h"
 #include "app/QuitSignals.h"
 #include "app/WindowFitter.h"
@@ -51,6 +52,8 @@ private:
     juce::StandalonePluginHolder* holder() const { return mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr; }
     void createMainWindow();
     void showEditor();
+    /** Puts the program's device types in and opens the interface a start opens. */
+    void openDevices();
     /** Scales and places the window as `windowFit` decides, so that it and its `frame` fit the desktop's usable
         area; true when it already stood there. */
     bool fitWindow (const WindowRequest& request, juce::BorderSize<int> frame);
@@ -63,6 +66,7 @@ private:
 
     const EditorFactory makeEditor;
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<AfterFirstDrawing> deviceStart; // opens the interface once the window is drawn
     std::unique_ptr<platform::DisplayLoss> displayLoss;
     std::unique_ptr<WindowFitter> windowFitter;
     std::unique_ptr<platform::XEventBacklog> xEventBacklog;

@@ -30,6 +30,15 @@ WindowFrames::~WindowFrames()
     stopTimer();
 }
 
+void WindowFrames::sendDrawings()
+{
+    if (auto* display = jucesDisplay())
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        XFlush (display);
+    }
+}
+
 void WindowFrames::timerCallback()
 {
     slowJucesFrames();

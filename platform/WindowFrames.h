@@ -24,6 +24,10 @@ public:
 
     static constexpr int framesPerSecond = 60;
 
+    /** Sends what the windows drew to the display at once: Xlib holds a drawing in its queue until the program next
+        asks the display something, which a long step on the message thread puts off. */
+    static void sendDrawings();
+
 private:
     void timerCallback() override;
 };

@@ -2,8 +2,10 @@
 # How long the built application takes to start, the way a player meets it: from exec to the window on the
 # screen and to its first drawing, with a private dummy JACK server (48 kHz, 128 frames) and without any, under a
 # private Xvfb (black root, no window manager) with a fresh scratch home each time. Each start prints the time to
-# the window being mapped, the time to its first drawn pixel (read from Xvfb's frame buffer file every 2 ms), and
-# the CPU time the process and its main thread had spent by then (user + system), which a busy machine does not
+# the window being mapped, the time to its first drawn pixel (read from Xvfb's frame buffer file every 2 ms), the
+# time to the audio interface playing (the JACK client's thread, "Tarvolen audio", running in the process; -1 when
+# none runs within 3 s of the first drawing, as without a server on a machine with no sound card), and the CPU time
+# the process and its main thread had spent by the first drawing (user + system), which a busy machine does not
 # inflate; then the median of each column. The machine's load average is printed first: say it with the figures.
 # Usage: measure-start.sh [application] [starts per case, default 5]
 set -euo pipefail
@@ -52,6 +54,19 @@ def drawn():
     data = os.pread(fd, line * height, offset)
     return data.count(0) < len(data) - 64 # a few pixels that are not black
 
+def playing(pid):
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return False
+    for task in tasks:
+        try:
+            if open(f"/proc/{pid}/task/{task}/comm").read().strip() == "Tarvolen audio":
+                return True
+        except OSError:
+            pass
+    return False
+
 def mapped():
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     for row in tree.splitlines():
@@ -63,7 +78,7 @@ def mapped():
 
 start = time.monotonic()
 process = subprocess.Popen([app], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-shown = painted = None
+shown = painted = audio = None
 main_cpu = all_cpu = 0.0
 while time.monotonic() - start < 60 and process.poll() is None:
     now = time.monotonic() - start
@@ -73,7 +88,9 @@ while time.monotonic() - start < 60 and process.poll() is None:
         painted = now
         main_cpu = cpu(f"/proc/{process.pid}/task/{process.pid}/stat")
         all_cpu = cpu(f"/proc/{process.pid}/stat")
-    if shown is not None and painted is not None:
+    if audio is None and playing(process.pid):
+        audio = now
+    if shown is not None and painted is not None and (audio is not None or now > painted + 3):
         break
     time.sleep(0.002)
 process.terminate()
@@ -85,24 +102,24 @@ except subprocess.TimeoutExpired:
 if shown is None or painted is None:
     print("no window within 60 s")
 else:
-    print(f"{shown:.3f} {painted:.3f} {all_cpu:.2f} {main_cpu:.2f}")
+    print(f"{shown:.3f} {painted:.3f} {audio if audio is not None else -1:.3f} {all_cpu:.2f} {main_cpu:.2f}")
 PY
 }
 
 run_case() {
   local rows=()
-  printf '%s\n' "$1: window mapped (s), first drawing (s), process CPU by then (s), main thread CPU (s)"
+  printf '%s\n' "$1: window mapped (s), first drawing (s), interface playing (s), process CPU by the drawing (s), main thread CPU (s)"
   for _ in $(seq "$starts"); do
     rows+=("$(start_once)")
     printf '    %s\n' "${rows[-1]}"
     sleep 1 # the server lets the last client go
   done
   printf '%s\n' "${rows[@]}" | awk '
-    NF == 4 { for (i = 1; i <= 4; i++) v[i, n] = $i; n++ }
+    NF == 5 { for (i = 1; i <= 5; i++) v[i, n] = $i; n++ }
     END {
       if (n == 0) exit
       printf "    median"
-      for (i = 1; i <= 4; i++) {
+      for (i = 1; i <= 5; i++) {
         for (a = 0; a < n; a++) s[a] = v[i, a]
         for (a = 0; a < n; a++) for (b = a + 1; b < n; b++) if (s[b] < s[a]) { t = s[a]; s[a] = s[b]; s[b] = t }
         printf " %s", s[int(n / 2)]

@@ -42,14 +42,32 @@ private:
 
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
+    : AudioSession (manager, audioRoad, settingsFile, std::move (saveState), OpensLater {})
+{
+    start ({});
+}
+
+AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
+                            std::function<void()> saveState, OpensLater)
     : deviceManager (manager), road (audioRoad), saveDeviceState (std::move (saveState)),
       screenSettings (settingsFile, audioRoad, [this] { notify(); }), choiceSteps (std::make_unique<ChoiceSteps> (*this)),
       confirmed (settingsFile), choices (manager, confirmed, *choiceSteps), firstLook (manager),
       figures ([this] { return runningDevice(); }, audioRoad)
 {
-    choices.rebuild();
+    // Until the start device is open, the manager's word is the start's own: nothing is judged yet.
+    busy = true;
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
+}
+
+void AudioSession::start (const std::function<void()>& openStartDevice)
+{
+    jassert (! isTimerRunning());
+    // The start's own device, as one the session opens itself: no stranger to silence, no switch to judge.
+    if (openStartDevice)
+        openStartDevice();
+    busy = false;
+    choices.rebuild();
     evaluate();
     askSavedBufferSize();
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());

@@ -46,6 +46,17 @@ public:
         saves the holder's device state after a setup is applied. */
     AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
                   std::function<void()> saveDeviceState);
+    /** Marks a session whose start device is opened later, through `start`. */
+    struct OpensLater
+    {
+    };
+    /** Waits for `start` before it judges or looks for any device, so that the window can be drawn while the start
+        device is not open yet: joining a JACK server and opening its client take a tenth of a second. */
+    AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
+                  std::function<void()> saveDeviceState, OpensLater);
+    /** A session made with `OpensLater`: `openStartDevice` opens the start device, which is then guarded as one open
+        before the session was made would be. Once only. */
+    void start (const std::function<void()>& openStartDevice);
     ~AudioSession() override;
 
     /** The device whose figures the screens may show: the current one while it is open and is the confirmed

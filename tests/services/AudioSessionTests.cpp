@@ -339,6 +339,60 @@ TEST (AudioSession, AFirstStartRunsAt48kHzAnd128SamplesWhereOfferedAndALaterStar
     }
 }
 
+TEST (AudioSession, MadeBeforeTheStartOpensItsDeviceItJudgesOnlyWhatTheStartOpened)
+{
+    struct Case
+    {
+        const char* name;
+        bool confirmedEarlier; // at 44.1 kHz, with the second input and the second output pair
+        bool confirmedAway;    // not listed as the program starts
+    };
+    for (const auto& c : { Case { "a first start", false, false }, Case { "the confirmed interface there", true, false },
+                           Case { "the confirmed interface away", true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        SessionHarness h;
+        if (c.confirmedEarlier)
+        {
+            h.openSaved ("Desk");
+            h.startSession();
+            h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 256), false);
+            h.confirmOnSetupScreen();
+            h.session.reset();
+            h.road.outputCut = true; // the next start's processor, silent until Play
+        }
+        h.devices.closeAudioDevice(); // as the holder leaves it: nothing open
+        if (c.confirmedAway)
+            h.unplug ("Desk");
+
+        h.makeSessionOpeningLater();
+        pumpFor (700); // the manager's word of the close, and two of the session's looks were it looking already
+        EXPECT_EQ (h.currentName(), "") << "the session opened an interface before the start did";
+        EXPECT_FALSE (h.session->isLost()) << "the interface the start is about to open counted as lost";
+
+        const auto setup = services::startSetup (nullptr, h.settings);
+        const int notificationsBefore = h.notifications;
+        h.session->start ([&] { services::openStartDevice (h.devices, 2, 2, setup.get()); });
+
+        EXPECT_EQ (h.session->isLost(), c.confirmedAway);
+        EXPECT_FALSE (h.session->isBackAwaitingPlay()) << "the start's interface taken for one back after a loss";
+        EXPECT_TRUE (h.session->isSetupRequested());
+        EXPECT_TRUE (h.road.outputCut) << "silent until Play";
+        EXPECT_GT (h.notifications, notificationsBefore) << "the setup screen was not told";
+        if (c.confirmedAway)
+        {
+            EXPECT_EQ (h.currentName(), "") << "another interface opened in the confirmed one's place";
+            continue;
+        }
+        ASSERT_NE (h.session->runningDevice(), nullptr);
+        auto& device = *h.devices.getCurrentAudioDevice();
+        EXPECT_EQ (device.getName(), "Desk");
+        EXPECT_EQ (device.getCurrentSampleRate(), c.confirmedEarlier ? 44100.0 : 48000.0);
+        EXPECT_EQ (device.getActiveInputChannels().toInteger(), c.confirmedEarlier ? 0b10 : 0b1);
+        EXPECT_EQ (h.session->getCurrentChoice(), 0);
+    }
+}
+
 TEST (AudioSession, AnInterfaceThatAppearsWhileTheSetupScreenWaitsIsFoundAndPlayed)
 {
     struct Case

@@ -99,6 +99,14 @@ struct SessionHarness
         session->setOnChange ([this] { ++notifications; });
     }
 
+    /** A session made before the start device opens, as the application makes it: it awaits its `start`. */
+    void makeSessionOpeningLater()
+    {
+        session = std::make_unique<services::AudioSession> (devices, road, settings, [this] { ++deviceStateSaves; },
+                                                       services::AudioSession::OpensLater {});
+        session->setOnChange ([this] { ++notifications; });
+    }
+
     /** A setup for one interface: exactly the given input channel and output pair. */
     juce::AudioDeviceManager::AudioDeviceSetup setupFor (const juce::String& name, int inputChannel = 0, int outputPair = 0,
                                                          double rate = 48000.0, int buffer = 128)
