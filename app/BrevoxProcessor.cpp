@@ -102,7 +102,7 @@ BrevoxProcessor::BrevoxProcessor (juce::PropertiesFile& settingsFile)
     externalFx.onChange = [this] { sendChangeMessage(); };
 
     presets.buildStarterRig();
-    startTimer (5);
+    startTimer (tv::TimerPace::busyMs);
 }
 
 BrevoxProcessor::~BrevoxProcessor()
@@ -187,7 +187,7 @@ void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     road.process (buffer, getTotalNumInputChannels() == 1, info, started);
 }
 
-// The processor's 5 ms timer on the message thread: the start's notes, the MIDI queue, the meters, the warnings the
+// The processor's timer on the message thread (TimerPace.h): the start's notes, the MIDI queue, the meters, the warnings the
 // blocks' audio thread could not print, and the snapshot the rig's audio thread played out at a preset change,
 // freed here rather than on the audio thread.
 void BrevoxProcessor::timerCallback()
@@ -205,8 +205,8 @@ void BrevoxProcessor::timerCallback()
         status.show (rig::Report::filled (rig::loadTexts::marksUnwritable, { folder }));
         unguardedNoticeRevision = status.revision();
     }
-    midiControl.drainMidi();
-    meters.tick();
+    const bool midiHandedOn = midiControl.drainMidi();
+    meters.tick (pace.ticked (midiHandedOn));
     rig.reportBlockWarnings();
     rig.freePlayedOut();
 }

@@ -12,6 +12,7 @@
 #include "app/processor/ProcessorParts.h"
 #include "app/processor/SampleClock.h"
 #include "app/processor/StatusLine.h"
+#include "app/processor/TimerPace.h"
 #include "app/road/AudioRoad.h"
 #include "platform/TickTimer.h"
 #include "rig/dsp/Tuner.h"
@@ -26,7 +27,8 @@
 /**
     The application's one audio processor: it owns the rig, the external plug-in host, the preset library,
     the footswitches with the tempo, MIDI control, the tuner, the meters, the audio road and the parameter
-    tree; each device buffer goes down the audio road, and its 5 ms timer shows the two notes of the start (files
+    tree; each device buffer goes down the audio road, and its timer (every 5 ms while MIDI comes in, every 30 ms
+    at rest: TimerPace.h) shows the two notes of the start (files
     set aside, an earlier data folder's background copy) and the notice of a settings folder that takes no load mark
     on the status line, hands the queued MIDI to MIDI control,
     ticks the meters and frees the rig's played-out snapshot. The views and the application reach the parts
@@ -81,6 +83,9 @@ public:
 
     /** The processor's parts, for the views and the application built on them. Message thread. */
     tv::ProcessorParts parts();
+    /** Told of every message at the MIDI inputs as it arrives (on the MIDI thread), before the audio thread queues
+        it: the application hands it to the device manager, so that a timer at rest quickens at once. */
+    juce::MidiInputCallback& midiArrivals() { return pace; }
 
 private:
     friend struct BrevoxProcessorProbe; // the tests move the sample clock by hand and read what the application lent the editors
@@ -102,6 +107,7 @@ private:
     tv::Tempo tempo { clock };
     tv::Footswitches footswitches { settings, rig, controls, presets, tempo, status };
     tv::MidiControl midiControl { settings, footswitches, presets, controls, rig, tuner, clock, status };
+    tv::TimerPace pace { *this };
     tv::EditorFactory editorFactory;
     tv::EditorHost editorHost;
     /** The status line's revision that showed the notice of an unwritable settings folder; none: -1. */

@@ -162,6 +162,8 @@ void TarvolenApp::initialise (const juce::String&)
                                                    [h] { h->saveAudioDeviceState(); }, services::AudioSession::OpensLater {});
     processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
     processor->setEditorFactory (makeEditor);
+    // Every enabled MIDI input, as the holder's player hears them: the processor's timer quickens as MIDI arrives.
+    h->deviceManager.addMidiInputDeviceCallback ({}, &processor->midiArrivals());
 
     // The window is drawn first: joining a JACK server and opening the interface hold the message thread for a
     // tenth of a second, which the player would otherwise spend before an empty screen. The start is silent until
@@ -291,6 +293,8 @@ void TarvolenApp::shutdown()
     // The loads are abandoned, as stepping away from a preset abandons them: told to stop, and waited for only
     // briefly.
     auto* processor = holder() != nullptr ? dynamic_cast<BrevoxProcessor*> (holder()->processor.get()) : nullptr;
+    if (processor != nullptr)
+        holder()->deviceManager.removeMidiInputDeviceCallback ({}, &processor->midiArrivals());
     const bool loadsEnded = processor == nullptr || processor->parts().rig.closeLoads (quitLoadBoundMs);
     // The views go first, while the session and the processor they read still exist.
     if (mainWindow != nullptr)

@@ -12,7 +12,7 @@ namespace platform
     over, and its ticks fall wherever each timer happened to start; this timer is counted on the message thread's
     own loop (a kernel timer it polls beside the display), and a tick due within the shortest running period (at
     most half its own period) comes early with the tick that wakes the thread, so that every timer running beside
-    the 5 ms one costs no wake of its own. Each timer keeps its own rate on average. Every timer of the program is
+    the fastest one costs no wake of its own. Each timer keeps its own rate on average. Every timer of the program is
     one of these, a one-shot too (stopped in its callback, or `callAfterDelay`); where coming early would matter the
     callback measures the wait itself. Message thread.
 */

@@ -56,9 +56,10 @@ void Meters::measureLoad (double load) noexcept
     processLoad.store ((float) (0.9 * processLoad.load (std::memory_order_relaxed) + 0.1 * load), std::memory_order_relaxed);
 }
 
-void Meters::tick()
+void Meters::tick (int fiveMsTicks)
 {
-    if (meterTick++ >= ticksPerMeterUpdate - 1)
+    meterTick += fiveMsTicks;
+    if (meterTick >= ticksPerMeterUpdate)
     {
         meterTick = 0;
         updateMeters();

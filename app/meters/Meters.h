@@ -12,7 +12,7 @@ namespace tv
 /**
     The level meters, the processing load and the tuner's feed. The audio thread raises four peaks (raw input,
     input after gain, output left and right), writes the input after gain into the tuner's ring and smooths the
-    load; the processor's timer takes the peaks every sixth 5 ms tick and turns them into readings in dBFS with
+    load; the processor's timer takes the peaks every 30 ms and turns them into readings in dBFS with
     fall, hold, clip lights and a ten-second output peak, which the views read on their own timers.
 */
 class Meters
@@ -38,8 +38,9 @@ public:
 
     // Message thread.
 
-    /** The processor timer's 5 ms tick: every sixth one updates the readings. */
-    void tick();
+    /** The processor timer's tick, standing for `fiveMsTicks` ticks of 5 ms: the readings are updated once six
+        have passed since the last update. */
+    void tick (int fiveMsTicks = 1);
     /** One update from the peaks the audio road left since the last one. */
     void updateMeters();
     /** The same at millisecond-counter time `now`. */

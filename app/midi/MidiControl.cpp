@@ -47,9 +47,14 @@ void MidiControl::captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefor
     queue.captureMidi (midi, samplesBefore, clock.rate());
 }
 
-void MidiControl::drainMidi()
+bool MidiControl::drainMidi()
 {
-    takeQueuedMidi ([this] (const juce::MidiMessage& message, double time) { handleMidi (message, time); });
+    bool any = false;
+    takeQueuedMidi ([this, &any] (const juce::MidiMessage& message, double time) {
+        handleMidi (message, time);
+        any = true;
+    });
+    return any;
 }
 
 void MidiControl::startMidiLearn (services::MidiAction action, int index)

@@ -33,8 +33,8 @@ public:
     /** Audio thread: queues the buffer's messages timed on the sample clock, then empties the buffer; `samplesBefore`
         is the count before the buffer. Allocates nothing. */
     void captureMidi (juce::MidiBuffer& midi, std::int64_t samplesBefore) noexcept;
-    /** Hands every queued message to `handleMidi`, oldest first. */
-    void drainMidi();
+    /** Hands every queued message to `handleMidi`, oldest first; false when none was queued. */
+    bool drainMidi();
     /** Calls `handle` (message, time in seconds) for every queued message in arrival order, then frees them. */
     template <typename Handle>
     void takeQueuedMidi (Handle&& handle)
