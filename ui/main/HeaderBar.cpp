@@ -56,6 +56,35 @@ void paintLight (juce::Graphics& g, float x, float y, juce::Colour colour, float
     g.fillEllipse (x + 1.76f, y + 1.76f, 2.88f, 2.88f);
 }
 
+/** What `paintLight` at (x, y) draws on: its outer halo. */
+juce::Rectangle<int> lightArea (float x, float y)
+{
+    return juce::Rectangle<float> (x - 7.2f, y - 7.2f, 22.4f, 22.4f).getSmallestIntegerContainer();
+}
+
+/** Where the tempo box `box` draws its light's core, its figures and their label. */
+struct TempoCells
+{
+    juce::Rectangle<int> light, figures, label;
+};
+
+TempoCells tempoCells (juce::Rectangle<int> box)
+{
+    auto inner = box.withTrimmedLeft (12);
+    TempoCells cells;
+    cells.light = inner.removeFromLeft (8);
+    inner.removeFromLeft (std::min (inner.getWidth(), 8));
+    cells.figures = inner.removeFromLeft (std::min (inner.getWidth(), 60));
+    cells.label = inner;
+    return cells;
+}
+
+/** Where the tempo box's light stands: left of the cell, its core's top 4 above the middle. */
+juce::Point<float> beatLightOrigin (const TempoCells& cells)
+{
+    return { (float) cells.light.getX(), (float) cells.light.getCentreY() - 4.0f };
+}
+
 void strokeChevron (juce::Graphics& g, juce::Point<float> c, float direction)
 {
     juce::Path p;
@@ -292,11 +321,6 @@ bool HeaderBar::Look::presetEquals (const Look& other) const
            && sceneName == other.sceneName && waitingName == other.waitingName;
 }
 
-bool HeaderBar::Look::tempoEquals (const Look& other) const
-{
-    return beatLightAlpha == other.beatLightAlpha && bpm == other.bpm;
-}
-
 bool HeaderBar::Look::usageEquals (const Look& other) const
 {
     return cpuText == other.cpuText && memText == other.memText && cpuFillHalfPixels == other.cpuFillHalfPixels
@@ -341,8 +365,14 @@ void HeaderBar::repaintWhatChanged()
     const auto look = currentLook();
     if (! look.presetEquals (drawnLook))
         repaint (layout.presetBox.expanded (shadingMargin));
-    if (! look.tempoEquals (drawnLook))
+    // The light alone pulses with every beat: only it is drawn again then.
+    if (look.bpm != drawnLook.bpm)
         repaint (layout.tempoBox.expanded (shadingMargin));
+    else if (look.beatLightAlpha != drawnLook.beatLightAlpha)
+    {
+        const auto light = beatLightOrigin (tempoCells (layout.tempoBox));
+        repaint (lightArea (light.x, light.y));
+    }
     if (! look.usageEquals (drawnLook))
         repaint (layout.usageBox.expanded (shadingMargin));
 }
@@ -393,7 +423,8 @@ void HeaderBar::paint (juce::Graphics& g)
     {
         paintTempoBox (g, look);
         drawnLook.beatLightAlpha = look.beatLightAlpha;
-        drawnLook.bpm = drawsWhole (layout.tempoBox) ? look.bpm : juce::String();
+        if (const auto figures = tempoCells (layout.tempoBox).figures; g.clipRegionIntersects (figures))
+            drawnLook.bpm = drawsWhole (figures) ? look.bpm : juce::String();
     }
 
     if (! g.clipRegionIntersects (layout.usageBox.expanded (shadingMargin)))
@@ -460,19 +491,16 @@ int HeaderBar::shownScene() const
 void HeaderBar::paintTempoBox (juce::Graphics& g, const Look& look)
 {
     skin::inset (g, layout.tempoBox.toFloat(), 12.0f);
-    auto inner = layout.tempoBox.withTrimmedLeft (12);
-    const auto lightCell = inner.removeFromLeft (8);
+    const auto cells = tempoCells (layout.tempoBox);
+    const auto light = beatLightOrigin (cells);
+    paintLight (g, light.x, light.y, colours::red, look.beatLightAlpha / 255.0f);
 
-    paintLight (g, (float) lightCell.getX(), (float) lightCell.getCentreY() - 4.0f, colours::red, look.beatLightAlpha / 255.0f);
-
-    inner.removeFromLeft (std::min (inner.getWidth(), 8));
     g.setColour (colours::text);
     g.setFont (monoFont (18.0f, true));
-    g.drawText (look.bpm, inner.removeFromLeft (std::min (inner.getWidth(), 60)),
-                juce::Justification::centredLeft, false);
+    g.drawText (look.bpm, cells.figures, juce::Justification::centredLeft, false);
     g.setColour (colours::dim);
     g.setFont (labelFont (8.5f));
-    g.drawText ("BPM", inner, juce::Justification::centredLeft, false);
+    g.drawText ("BPM", cells.label, juce::Justification::centredLeft, false);
 }
 
 void HeaderBar::paintUsageBar (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, float value,

@@ -125,7 +125,6 @@ private:
         float cpuLoad = 0.0f;
 
         bool presetEquals (const Look& other) const;
-        bool tempoEquals (const Look& other) const;
         bool usageEquals (const Look& other) const;
     };
 
