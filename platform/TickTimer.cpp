@@ -135,17 +135,32 @@ public:
 
     void add (int delayMs, std::function<void()> function)
     {
-        calls.push_back (std::make_unique<Call> (*this, std::move (function)));
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::max (0, delayMs));
+        calls.push_back (std::make_unique<Call> (*this, due, std::move (function)));
         calls.back()->startTimer (delayMs);
     }
 
 private:
     struct Call final : TickTimer
     {
-        Call (DelayedCalls& owner, std::function<void()> function) : owner (owner), function (std::move (function)) {}
-        void timerCallback() override { owner.make (*this); }
+        Call (DelayedCalls& owner, std::chrono::steady_clock::time_point due, std::function<void()> function)
+            : owner (owner), due (due), function (std::move (function))
+        {
+        }
+
+        // A tick may come early with a faster timer's wake: a delayed call is made no sooner than asked (a quit's
+        // retry waits out the dialogs' closing).
+        void timerCallback() override
+        {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds> (due - std::chrono::steady_clock::now());
+            if (left.count() > 0)
+                startTimer ((int) left.count());
+            else
+                owner.make (*this);
+        }
 
         DelayedCalls& owner;
+        const std::chrono::steady_clock::time_point due;
         std::function<void()> function;
     };
 

@@ -38,8 +38,8 @@ private:
     int intervalMs = 0;
 };
 
-/** Calls `function` once on the message thread, on a tick of a `TickTimer` of its own about `delayMs` from now; as
-    every tick, it may come early with a faster timer's wake, by at most half the delay. A call not yet made when
-    JUCE shuts down is dropped. Message thread. */
+/** Calls `function` once on the message thread, on a tick of a `TickTimer` of its own, once at least `delayMs` have
+    passed: a tick that comes early with a faster timer's wake is put off to the call's time. A call not yet made
+    when JUCE shuts down is dropped. Message thread. */
 void callAfterDelay (int delayMs, std::function<void()> function);
 } // namespace platform

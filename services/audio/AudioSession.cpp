@@ -1,6 +1,6 @@
 #include "services/audio/AudioSession.h"
 
-#include "services/audio/DelayedCall.h"
+#include "platform/TickTimer.h"
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
@@ -380,7 +380,7 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
     if (withMute && ! wasMuted && ! rateBufferCountdown.isActive())
     {
-        callNoSoonerThan (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
+        platform::callAfterDelay (unmuteDelayMs, [this, token = std::weak_ptr<bool> (alive)] {
             if (token.expired() || rateBufferCountdown.isActive())
                 return;
             road.setTemporaryMute (false);
@@ -430,7 +430,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     road.setTemporaryMute (true);
     notify();
 
-    callNoSoonerThan (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
+    platform::callAfterDelay (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
         if (token.expired())
             return;
         auto setup = deviceManager.getAudioDeviceSetup();

@@ -93,8 +93,11 @@ TEST (TickTimer, AStoppedTimerIsNotCalledAndARestartCountsAFreshInterval)
     EXPECT_GE (ticker.times.front() - started, std::chrono::milliseconds (100));
 }
 
-TEST (TickTimer, ADelayedCallIsMadeOnceAndMayAskForAnother)
+TEST (TickTimer, ADelayedCallIsMadeOnceNoSoonerThanAskedAndMayAskForAnother)
 {
+    // A fast timer beside it, whose wakes bring slower ticks early.
+    Ticker fast;
+    fast.startTimer (5);
     std::vector<Clock::time_point> first, second;
     const auto asked = Clock::now();
     platform::callAfterDelay (200, [&] {
@@ -105,7 +108,7 @@ TEST (TickTimer, ADelayedCallIsMadeOnceAndMayAskForAnother)
     testcat::pumpFor (300);
     ASSERT_EQ (first.size(), 1u);
     EXPECT_EQ (second.size(), 1u);
-    // At most half the delay early, as any tick.
-    EXPECT_GE (first.front() - asked, std::chrono::milliseconds (100));
+    EXPECT_GE (first.front() - asked, std::chrono::milliseconds (200));
+    EXPECT_GE (second.front() - first.front(), std::chrono::milliseconds (10));
 }
 } // namespace

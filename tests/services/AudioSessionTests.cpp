@@ -389,7 +389,7 @@ TEST (AudioSession, MadeBeforeTheStartOpensItsDeviceItJudgesOnlyWhatTheStartOpen
         EXPECT_EQ (device.getName(), "Desk");
         EXPECT_EQ (device.getCurrentSampleRate(), c.confirmedEarlier ? 44100.0 : 48000.0);
         EXPECT_EQ (device.getActiveInputChannels().toInteger(), c.confirmedEarlier ? 0b10 : 0b1);
-        EXPECT_EQ (h.session->getCurrentChoice(), 0);
+        EXPECT_EQ (h.session->interfaceChoices().current(), 0);
     }
 }
 
