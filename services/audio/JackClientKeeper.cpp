@@ -2,6 +2,7 @@
 
 #include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
+#include "services/audio/MillisecondCounter.h"
 
 #include <algorithm>
 
@@ -78,8 +79,8 @@ JackClient* JackClientKeeper::reader (const juce::String& name)
 
 void JackClientKeeper::closeSpare()
 {
-    const auto since = juce::Time::getMillisecondCounter();
-    const auto left = [since] { return std::max (0, closeSpareBoundMs - (int) (juce::Time::getMillisecondCounter() - since)); };
+    const auto since = millisecondsNow();
+    const auto left = [since] { return std::max (0, closeSpareBoundMs - elapsedSince (since, millisecondsNow())); };
     for (auto& client : clients)
     {
         if (isLent (client.get()))
