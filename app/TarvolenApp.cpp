@@ -159,7 +159,7 @@ void TarvolenApp::initialise (const juce::String&)
     jassert (processor != nullptr);
     const auto parts = processor->parts();
     session = std::make_unique<services::AudioSession> (h->deviceManager, parts.road, parts.settings,
-                                                   [h] { h->saveAudioDeviceState(); }, services::AudioSession::OpensLater {});
+                                                   [h] { h->saveAudioDeviceState(); });
     processor->setEditorHost ({ session.get(), [this] { openHolderSettings(); } });
     processor->setEditorFactory (makeEditor);
     // Every enabled MIDI input, as the holder's player hears them: the processor's timer quickens as MIDI arrives.

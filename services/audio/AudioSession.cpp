@@ -1,6 +1,7 @@
 #include "services/audio/AudioSession.h"
 
 #include "platform/TickTimer.h"
+#include "services/audio/AudioSessionChoiceSteps.h"
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
@@ -19,36 +20,8 @@ constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
 } // namespace
 
-// What the choices ask of the session: its own steps, under its mutes and confirmation rules.
-class AudioSession::ChoiceSteps final : public InterfaceChoices::Opener
-{
-public:
-    explicit ChoiceSteps (AudioSession& owner) : session (owner) {}
-
-    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) override { session.apply (setup, withMute); }
-    void switchType (const juce::String& typeName) override
-    {
-        session.busy.store (true);
-        session.deviceManager.setCurrentAudioDeviceType (typeName, false);
-        session.busy.store (false);
-    }
-    void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) override { session.reopen (setup, false); }
-    void tell (SetupNotice what) override { session.tell (what); }
-    juce::AudioIODevice* runningDevice() const override { return session.runningDevice(); }
-
-private:
-    AudioSession& session;
-};
-
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
-    : AudioSession (manager, audioRoad, settingsFile, std::move (saveState), OpensLater {})
-{
-    start ({});
-}
-
-AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
-                            std::function<void()> saveState, OpensLater)
     : deviceManager (manager), road (audioRoad), saveDeviceState (std::move (saveState)),
       screenSettings (settingsFile, audioRoad, [this] { notify(); }), choiceSteps (std::make_unique<ChoiceSteps> (*this)),
       confirmed (settingsFile), choices (manager, confirmed, *choiceSteps), firstLook (manager),

@@ -42,20 +42,14 @@ class AudioSession : private juce::ChangeListener,
                      private juce::AsyncUpdater
 {
 public:
-    /** Starts on an open device manager; `settings` is the application settings file, `saveDeviceState`
-        saves the holder's device state after a setup is applied. */
+    /** `settings` is the application settings file, `saveDeviceState` saves the holder's device state after a setup
+        is applied. The session judges no device and looks for none until `start`, so that the window can be drawn
+        while the start device is not open yet: joining a JACK server and opening its client take a tenth of a
+        second. */
     AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
                   std::function<void()> saveDeviceState);
-    /** Marks a session whose start device is opened later, through `start`. */
-    struct OpensLater
-    {
-    };
-    /** Waits for `start` before it judges or looks for any device, so that the window can be drawn while the start
-        device is not open yet: joining a JACK server and opening its client take a tenth of a second. */
-    AudioSession (juce::AudioDeviceManager& deviceManager, AudioSessionRoad& road, juce::PropertiesFile& settings,
-                  std::function<void()> saveDeviceState, OpensLater);
-    /** A session made with `OpensLater`: `openStartDevice` opens the start device, which is then guarded as one open
-        before the session was made would be. Once only. */
+    /** `openStartDevice` (if any) opens the start device, which is then guarded as one open before the session was
+        made would be; then the session follows the devices. Once only. */
     void start (const std::function<void()>& openStartDevice);
     ~AudioSession() override;
 

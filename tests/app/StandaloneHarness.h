@@ -43,6 +43,7 @@ struct StandaloneHarness
         holder->getMuteInputValue().setValue (false);
         session = std::make_unique<services::AudioSession> (holder->deviceManager, processor().parts().road,
                                                        settings, [this] { holder->saveAudioDeviceState(); });
+        session->start ({});
     }
 
     ~StandaloneHarness()

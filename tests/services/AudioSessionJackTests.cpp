@@ -287,6 +287,7 @@ protected:
         }
         ASSERT_TRUE (openWithBothInputs()) << "no open JACK device with both inputs: " << devices.getCurrentAudioDeviceType() << ": " << error;
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        session->start ({});
         services::AudioSessionProbe { *session }.confirmCurrent();
         const JackProbe probe;
         ASSERT_TRUE (pumpUntil ([&] {

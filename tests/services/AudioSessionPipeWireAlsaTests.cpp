@@ -135,6 +135,7 @@ protected:
         ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
         devices.addAudioCallback (&rig);
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        session->start ({});
         ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > 10; }, 10000))
             << "ALSA's default never played";
         testing_support::confirmOnSetupScreen (*session, road);
@@ -307,6 +308,7 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << "PipeWire's JACK did not answer";
     devices.addAudioCallback (&rig);
     session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+    session->start ({});
     ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
 
     const auto& choices = session->interfaceChoices().list();

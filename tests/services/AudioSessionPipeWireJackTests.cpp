@@ -221,6 +221,7 @@ protected:
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
         devices.addAudioCallback (&rig);
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        session->start ({});
         ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
     }
 

@@ -184,6 +184,7 @@ struct Route
     void startSession()
     {
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        session->start ({});
     }
 
     /** Whether the device plays: its frames come at the wall clock's pace for half a second. */

@@ -43,6 +43,7 @@ struct ProgramStart
         state.setAttribute ("audioInputDeviceName", name);
         devices.initialise (2, 2, &state, true);
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        session->start ({});
     }
 
     /** The first start in a fresh home, as the application makes it: JUCE's holder opens its manager on JUCE's types
@@ -56,6 +57,7 @@ struct ProgramStart
         services::AlsaDeviceType::replaceJucesType (devices);
         services::openStartDevice (devices, 2, 2, nullptr);
         session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
+        session->start ({});
     }
 
     ~ProgramStart()

@@ -96,14 +96,14 @@ struct SessionHarness
     {
         session = std::make_unique<services::AudioSession> (devices, road, settings,
                                                        [this] { ++deviceStateSaves; });
+        session->start ({});
         session->setOnChange ([this] { ++notifications; });
     }
 
     /** A session made before the start device opens, as the application makes it: it awaits its `start`. */
     void makeSessionOpeningLater()
     {
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [this] { ++deviceStateSaves; },
-                                                       services::AudioSession::OpensLater {});
+        session = std::make_unique<services::AudioSession> (devices, road, settings, [this] { ++deviceStateSaves; });
         session->setOnChange ([this] { ++notifications; });
     }
 

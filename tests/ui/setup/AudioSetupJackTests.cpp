@@ -19,6 +19,7 @@ struct JackSession
 {
     JackSession()
     {
+        session.start ({});
         devices.getAvailableDeviceTypes(); // JUCE's own types first, as in the holder
         services::JackDeviceType::addTo (devices, "Tarvolen");
         devices.setCurrentAudioDeviceType ("JACK", true);

@@ -13,6 +13,7 @@ namespace testing_support
     first run: the fake device type chosen with no interface open, the output cut, nothing confirmed. */
 struct SessionWithProcessor
 {
+    SessionWithProcessor() { session.start ({}); }
     ~SessionWithProcessor() { devices.closeAudioDevice(); }
 
     /** What the application lends the editor and its views: this session, and no holder's dialog. */
