@@ -1,14 +1,11 @@
 #include "services/audio/AudioSession.h"
 
 #include "platform/TickTimer.h"
-#include "services/audio/AudioSessionChoiceSteps.h"
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
 #include "services/audio/MillisecondCounter.h"
-
-#include <algorithm>
 
 namespace services
 {
@@ -19,6 +16,27 @@ constexpr std::int32_t reconnectIntervalMs = 1500;
 constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
 } // namespace
+
+// What the choices ask of the session: its own steps, under its mutes and confirmation rules.
+class AudioSession::ChoiceSteps final : public InterfaceChoices::Opener
+{
+public:
+    explicit ChoiceSteps (AudioSession& owner) : session (owner) {}
+
+    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) override { session.apply (setup, withMute); }
+    void switchType (const juce::String& typeName) override
+    {
+        session.busy.store (true);
+        session.deviceManager.setCurrentAudioDeviceType (typeName, false);
+        session.busy.store (false);
+    }
+    void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) override { session.reopen (setup, false); }
+    void tell (SetupNotice what) override { session.tell (what); }
+    juce::AudioIODevice* runningDevice() const override { return session.runningDevice(); }
+
+private:
+    AudioSession& session;
+};
 
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
@@ -406,16 +424,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     platform::callAfterDelay (reopenDelayMs, [this, token = std::weak_ptr<bool> (alive), rate, bufferSize] {
         if (token.expired())
             return;
-        auto setup = deviceManager.getAudioDeviceSetup();
-        if (auto* device = deviceManager.getCurrentAudioDevice())
-        {
-            const auto rates = device->getAvailableSampleRates();
-            if (std::any_of (rates.begin(), rates.end(), [rate] (double r) { return std::abs (r - rate) < 1.0; }))
-                setup.sampleRate = rate;
-            if (device->getAvailableBufferSizes().contains (bufferSize))
-                setup.bufferSize = bufferSize;
-        }
-        apply (setup, false);
+        apply (setupOffering (deviceManager, rate, bufferSize), false);
         tellIfBufferRefused (bufferSize);
     });
 }

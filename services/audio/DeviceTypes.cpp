@@ -2,6 +2,9 @@
 
 #include "services/audio/DeviceSignature.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace services
 {
 juce::AudioIODeviceType* deviceTypeNamed (juce::AudioDeviceManager& manager, const juce::String& name)
@@ -49,5 +52,18 @@ void letDeadDeviceGoAndScan (juce::AudioDeviceManager& manager, juce::AudioIODev
     // The type's list is what it saw at its last scan: a server that stopped and started again, or a card
     // plugged back in, is listed only after a new one.
     type.scanForDevices();
+}
+juce::AudioDeviceManager::AudioDeviceSetup setupOffering (juce::AudioDeviceManager& manager, double rate, int bufferSize)
+{
+    auto setup = manager.getAudioDeviceSetup();
+    if (auto* device = manager.getCurrentAudioDevice())
+    {
+        const auto rates = device->getAvailableSampleRates();
+        if (std::any_of (rates.begin(), rates.end(), [rate] (double r) { return std::abs (r - rate) < 1.0; }))
+            setup.sampleRate = rate;
+        if (device->getAvailableBufferSizes().contains (bufferSize))
+            setup.bufferSize = bufferSize;
+    }
+    return setup;
 }
 } // namespace services

@@ -17,6 +17,9 @@ juce::AudioIODeviceType* currentDeviceType (juce::AudioDeviceManager& manager);
 /** The interface `type` offers by default on one side, as its last scan listed it: its default one, else its
     first; empty when it lists none. Message thread. */
 juce::String defaultInterface (const juce::AudioIODeviceType& type, bool forInput);
+/** The manager's setup with `rate` and `bufferSize` where its current device offers them, its own figures
+    otherwise. Message thread. */
+juce::AudioDeviceManager::AudioDeviceSetup setupOffering (juce::AudioDeviceManager& manager, double rate, int bufferSize);
 /** Lets a current device of `type` that is gone (DeviceSignature.h) go, then scans `type`. Message thread. */
 void letDeadDeviceGoAndScan (juce::AudioDeviceManager& manager, juce::AudioIODeviceType& type);
 } // namespace services
