@@ -212,7 +212,20 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
     EXPECT_TRUE (pumpUntil ([&] { return linkedTo (late); }, std::max (left(), 1000))) << "the ports are not linked";
     std::cerr << "joined and linked " << juce::Time::getMillisecondCounter() - since << " ms after the server's start\n";
     testing_support::confirmOnSetupScreen (session, start->road); // Play
-    EXPECT_TRUE (plays()) << "Play plays nothing";
+    // What the device was doing when it played nothing: an intermittent fault on a loaded machine, so the failure
+    // says what a rerun may not show again.
+    const auto deviceState = [&] {
+        auto* device = start->devices.getCurrentAudioDevice();
+        if (device == nullptr)
+            return std::string ("no device");
+        return (device->getName() + ": open " + juce::String ((int) device->isOpen()) + ", playing "
+                + juce::String ((int) device->isPlaying()) + ", " + juce::String (device->getCurrentBufferSizeSamples())
+                + " frames at " + juce::String (device->getCurrentSampleRate()) + " Hz; session lost "
+                + juce::String ((int) session.isLost()) + ", server away " + juce::String ((int) session.isServerAway())
+                + "; frames heard " + juce::String ((juce::int64) listener.frames.load()))
+            .toStdString();
+    };
+    EXPECT_TRUE (plays()) << "Play plays nothing (" << deviceState() << ")";
     EXPECT_EQ (session.getConfirmedName(), late.name);
     start->devices.removeAudioCallback (&listener);
 }
