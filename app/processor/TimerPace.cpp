@@ -1,10 +1,12 @@
 #include "app/processor/TimerPace.h"
 
+#include "services/audio/MillisecondCounter.h"
+
 #include <algorithm>
 
 namespace tv
 {
-TimerPace::TimerPace (platform::TickTimer& t) : timer (t), lastMidiMs (juce::Time::getMillisecondCounter())
+TimerPace::TimerPace (platform::TickTimer& t) : timer (t), lastMidiMs (services::millisecondsNow())
 {
 }
 
@@ -16,18 +18,10 @@ TimerPace::~TimerPace()
 int TimerPace::ticked (bool midiHandedOn)
 {
     const int interval = timer.getTimerInterval();
-    const auto now = juce::Time::getMillisecondCounter();
     if (midiHandedOn)
-    {
-        // MIDI that reached the processor by another road than an input of the device manager's (a host's).
-        lastMidiMs = now;
-        if (interval != busyMs)
-            timer.startTimer (busyMs);
-    }
-    else if (interval == busyMs && now - lastMidiMs > restAfterMs)
-    {
+        quicken(); // MIDI that reached the processor by another road than an input of the device manager's (a host's)
+    else if (interval == busyMs && services::elapsedSince (lastMidiMs, services::millisecondsNow()) > restAfterMs)
         timer.startTimer (restMs);
-    }
     return std::max (1, interval / busyMs);
 }
 
@@ -38,7 +32,12 @@ void TimerPace::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
 
 void TimerPace::handleAsyncUpdate()
 {
-    lastMidiMs = juce::Time::getMillisecondCounter();
+    quicken();
+}
+
+void TimerPace::quicken()
+{
+    lastMidiMs = services::millisecondsNow();
     if (timer.getTimerInterval() != busyMs)
         timer.startTimer (busyMs);
 }

@@ -18,7 +18,7 @@ class TimerPace : public juce::MidiInputCallback, private juce::AsyncUpdater
 public:
     static constexpr int busyMs = 5;
     static constexpr int restMs = 30;
-    static constexpr juce::uint32 restAfterMs = 1000;
+    static constexpr int restAfterMs = 1000;
 
     /** Paces `timer`, which its owner starts at the busy rate (a start has notes and files to hand on). */
     explicit TimerPace (platform::TickTimer& timer);
@@ -32,6 +32,8 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    /** MIDI has come: back to the busy rate, and the rest counted from now. */
+    void quicken();
 
     platform::TickTimer& timer;
     juce::uint32 lastMidiMs; // millisecond counter when MIDI last came in or was handed on
