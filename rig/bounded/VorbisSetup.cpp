@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -145,18 +146,26 @@ int bitsFor (juce::uint32 value)
     return bits;
 }
 
-/** The largest count of values whose power `dimensions` is at most `entries`: a lookup of type 1's. */
+/** Whether `values` to the power `dimensions` is at most `entries`; stops multiplying once past it. */
+bool powerAtMost (juce::int64 values, juce::int64 dimensions, juce::int64 entries)
+{
+    juce::int64 power = 1;
+    for (juce::int64 d = 0; d < dimensions && power <= entries; ++d)
+        power *= values;
+    return power <= entries;
+}
+
+/** The largest count of values whose power `dimensions` is at most `entries`: a lookup of type 1's. Found from the
+    root's estimate, not by counting up to it, so that a book of millions of entries in one dimension costs a few
+    steps; `dimensions` is at least 1. */
 juce::int64 lookupValues (juce::int64 entries, juce::int64 dimensions)
 {
-    juce::int64 values = 1;
-    for (;; ++values)
-    {
-        juce::int64 power = 1;
-        for (juce::int64 d = 0; d < dimensions && power <= entries; ++d)
-            power *= values + 1;
-        if (power > entries)
-            return values;
-    }
+    auto values = (juce::int64) std::floor (std::pow ((double) entries, 1.0 / (double) dimensions));
+    while (values > 0 && ! powerAtMost (values, dimensions, entries))
+        --values;
+    while (powerAtMost (values + 1, dimensions, entries))
+        ++values;
+    return values;
 }
 
 /** Whether the packet's next bytes are its type and "vorbis". */
@@ -242,6 +251,9 @@ private:
                 return Verdict::unreadable;
             if (lookup > 0)
             {
+                // No value has a power of no dimensions at most its entries: a decoder's count of them never ends.
+                if (dimensions == 0)
+                    return Verdict::unreadable;
                 bits.skip (64); // the minimum and the delta
                 const int valueBits = (int) bits.read (4) + 1;
                 bits.read (1);

@@ -225,9 +225,10 @@ inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>
     each, every entry of the same length: a few bytes a book, whatever its size. With `wholeSetup` the setup goes
     on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables at the first
     read; without, it ends after the books, which a decoder has then unpacked before it refuses the setup. A page
-    of two empty audio packets follows, so that the file declares 128 frames.
+    of two empty audio packets follows, so that the file declares 128 frames. Each book has `dimensions`, and with
+    `lookupOneValues` at 0 or more a lookup of type 1 of that many one-bit values.
 */
-inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup)
+inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1)
 {
     VorbisBits identification;
     identification.put (1, 8).text ("vorbis").put (0, 32).put (1, 8).put (48000, 32).put (0, 32).put (0, 32).put (0, 32)
@@ -238,9 +239,14 @@ inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup)
     setup.put (5, 8).text ("vorbis").put ((std::uint32_t) books - 1, 8);
     const std::uint32_t entries = (1u << entryBits) - 1;
     for (int b = 0; b < books; ++b)
-        setup.put (0x564342, 24).put (1, 16).put (entries, 24) // sync, dimensions, entries
-            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits) // ordered: every entry this long
-            .put (0, 4);                                                                  // no lookup
+    {
+        setup.put (0x564342, 24).put ((std::uint32_t) dimensions, 16).put (entries, 24) // sync, dimensions, entries
+            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits); // ordered: every entry this long
+        if (lookupOneValues < 0)
+            setup.put (0, 4);
+        else // the minimum and the delta, values of one bit, not a sequence, then the values
+            setup.put (1, 4).put (0, 32).put (0, 32).put (0, 4).put (0, 1).put (0, lookupOneValues);
+    }
     if (wholeSetup)
     {
         setup.put (0, 6).put (0, 16);                                          // one time slot, unused

@@ -85,6 +85,15 @@ TEST (VorbisSetup, RefusesWhatNoDecoderTakesAndWhatDeclaresFarMoreThanItsSize)
         { "255 ordered codebooks of 2^16-1 entries in 3.5 KB", oggOfOrderedCodebooks (255, 16, true), VorbisSetup::Verdict::tooMuchWork },
         { "one ordered codebook of 2^20-1 entries in 190 bytes", oggOfOrderedCodebooks (1, 20, true), VorbisSetup::Verdict::tooMuchWork },
         { "256 codebooks of 2^23-1 entries, cut after them", oggOfOrderedCodebooks (256, 23, false), VorbisSetup::Verdict::tooMuchWork },
+        // A lookup of type 1 holds the largest count of values whose power of the book's dimensions is at most its
+        // entries: read one more or one fewer, and the walk loses its place before the framing bit.
+        { "a 2-dimensional codebook of 255 entries and 15 values", oggOfOrderedCodebooks (2, 8, true, 2, 15), VorbisSetup::Verdict::fits },
+        { "a 3-dimensional codebook of 255 entries and 6 values", oggOfOrderedCodebooks (2, 8, true, 3, 6), VorbisSetup::Verdict::fits },
+        { "a 3-dimensional codebook of 255 entries and 7 values", oggOfOrderedCodebooks (2, 8, true, 3, 7), VorbisSetup::Verdict::unreadable },
+        // Its count of values has no end: a walk that counts up to it never returns.
+        { "a codebook of no dimensions with a lookup", oggOfOrderedCodebooks (1, 8, true, 0, 1), VorbisSetup::Verdict::unreadable },
+        { "a 1-dimensional codebook of 2^17-1 entries and as many values", oggOfOrderedCodebooks (1, 17, true, 1, (1 << 17) - 1),
+          VorbisSetup::Verdict::fits },
         { "2 codebooks of 255 entries, cut after them", oggOfOrderedCodebooks (2, 8, false), VorbisSetup::Verdict::unreadable },
         { "a codebook whose sync is wrong", withoutCodebookSync (ordered), VorbisSetup::Verdict::unreadable },
         { "only an identification page", oggOpusStart(), VorbisSetup::Verdict::unreadable },
