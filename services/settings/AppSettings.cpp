@@ -34,8 +34,9 @@ juce::String replaceWholeFolder (const juce::String& text, const juce::String& f
     }
     return result + text.substring (copiedUpTo);
 }
-// Reading the file, JUCE writes each value kept as XML back to text on one line, and its writer dereferences a
-// missing line break for an element that follows text and holds elements of its own: such mixed content (which
+// Reading the file, JUCE writes each value kept as XML back to text on one line, and its writer writes an element
+// that follows text as if on a line of its own: it dereferences the missing line break before that element's own
+// elements and where its attributes would wrap (past 60 characters, before a second one). Such mixed content (which
 // no value of ours has) would crash every start.
 bool holdsElements (const juce::XmlElement& element)
 {
@@ -43,6 +44,11 @@ bool holdsElements (const juce::XmlElement& element)
         if (! child->isTextElement())
             return true;
     return false;
+}
+
+bool writtenAsOnItsOwnLineSafely (const juce::XmlElement& element)
+{
+    return ! holdsElements (element) && element.getNumAttributes() < 2;
 }
 
 bool writableOnOneLine (const juce::XmlElement& element)
@@ -55,7 +61,7 @@ bool writableOnOneLine (const juce::XmlElement& element)
             afterText = true;
             continue;
         }
-        if ((afterText && holdsElements (*child)) || ! writableOnOneLine (*child))
+        if ((afterText && ! writtenAsOnItsOwnLineSafely (*child)) || ! writableOnOneLine (*child))
             return false;
         afterText = false;
     }

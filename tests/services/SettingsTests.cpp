@@ -355,6 +355,8 @@ TEST_F (LegacyTree, SettingsJuceCannotReadSafelyAreSetAsideWholeAndStartEmpty)
           propertiesWith ("<VALUE name=\"audioSetup\" val=\"" + juce::String::repeatedString ("&amp;", 200000) + "\"/>") },
         { "100,000 keys", propertiesWith (manyKeys (100000)) },
         { "a value of text then an element holding one", propertiesWith ("<VALUE name=\"audioSetup\"><a>text<b><c/></b></a></VALUE>") },
+        { "a value of text then an element of two long attributes", propertiesWith ("<VALUE name=\"audioSetup\"><a>text<b x=\""
+                                                                                      + juce::String::repeatedString ("x", 60) + "\" y=\"1\"/></a></VALUE>") },
         { "the same kept as text until the first save", propertiesWith ("<VALUE name=\"audioSetup\" val=\"&lt;a&gt;x&lt;b&gt;&lt;c/&gt;&lt;/b&gt;&lt;/a&gt;\"/>") },
         { "no properties document", "not a settings file" },
         { "a FIFO", {} },
