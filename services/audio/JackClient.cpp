@@ -61,7 +61,16 @@ JackClient::~JackClient()
 
 bool JackClient::serverGone() const
 {
-    return toldGone.load() || quietFor (silentLimitMs);
+    return toldGone.load() || quietFor (silentLimitMs) || leftBehind();
+}
+
+bool JackClient::leftBehind() const
+{
+    if (client == nullptr || cyclesRun.load() == 0 || ! quietFor (leftBehindMs))
+        return false;
+    // Frame times wrap around: the difference counts forward from the last cycle run. A held server's stays put.
+    const jack_nframes_t ranOn = calls.jack_last_frame_time (client) - lastCycleFrame.load();
+    return ranOn > (jack_nframes_t) (std::max (rate.load(), 8000.0) * leftBehindMs / 2000.0);
 }
 
 bool JackClient::quietFor (juce::uint32 ms) const
@@ -81,7 +90,7 @@ bool JackClient::quietFor (juce::uint32 ms) const
 bool JackClient::isFinished() const
 {
     if (! toldGone.load())
-        return false;
+        return leftBehind();
     const pid_t thread = shutdownThread.load();
     return thread == 0 || syscall (SYS_tgkill, getpid(), thread, 0) != 0;
 }
@@ -134,6 +143,7 @@ bool JackClient::activate()
     if (client == nullptr || serverGone())
         return false;
     lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
+    cyclesRun.store (0);
     active = calls.jack_activate (client) == 0;
     // The thread that runs the cycles, which the activation started, named: a look at the process's threads
     // (a profiler, the at-rest measurement) tells it from the message thread, whose name it would otherwise share.
@@ -223,6 +233,10 @@ bool JackClient::requestBufferSize (int size)
 {
     if (client == nullptr || serverGone())
         return false;
+    // PipeWire's JACK layer leaves a client behind for good, now and then, when the new size reaches it within its
+    // first cycles (leftBehind); once it has run two, in none of 400 starts on a loaded machine.
+    if (active)
+        waitUntil ([this] { return cyclesRun.load() >= cyclesBeforeResize; }, firstCyclesWaitMs, 2);
     if (calls.jack_set_buffer_size (client, (jack_nframes_t) size) != 0)
         return false;
     // The server may take a few cycles to move (PipeWire's graph follows at its next quantum). Bounded well within
@@ -257,7 +271,11 @@ int JackClient::processCallback (jack_nframes_t count, void* self)
     // device wait for cycles of a size that never come, silent for good.
     if ((int) count != owner.frames.load())
         owner.frames.store ((int) count);
-    owner.missedCycles.cycleBegins (owner.calls.jack_last_frame_time (owner.client), count);
+    const auto frameTime = owner.calls.jack_last_frame_time (owner.client);
+    owner.lastCycleFrame.store (frameTime);
+    if (const int run = owner.cyclesRun.load(); run < cyclesBeforeResize)
+        owner.cyclesRun.store (run + 1);
+    owner.missedCycles.cycleBegins (frameTime, count);
     const jack_time_t started = owner.serverCycleStart();
     const juce::SpinLock::ScopedTryLockType lock (owner.audioLock);
     if (lock.isLocked() && owner.audio != nullptr)

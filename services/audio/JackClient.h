@@ -31,11 +31,15 @@ namespace services
       PipeWire's only `jack_on_shutdown`), or by a process callback that stopped arriving for `silentLimitMs` while
       the client is active (a server that went without a word: held, or hung). Nothing more is asked of the library
       but the close; a silent server's client is live again once its cycles come back.
+      Or left behind: its cycles stopped for `leftBehindMs` while the server's went on. PipeWire's JACK layer (0.3.65)
+      leaves a client so for good, however it is deactivated and activated again, when a new buffer size reaches
+      it within its first cycles; only a new client plays again.
     - finished: gone, and the library runs nothing more for it before the close. jackd's libjack goes on with the
       dead server's last messages on the thread that called `jack_on_info_shutdown`, under a lock that a close
       landing there would leave held for ever: finished once that thread has ended. PipeWire's library keeps the
       thread that called `jack_on_shutdown` until the close, which stops it safely. A silent server's client is
-      never finished: its close would wait for the server's answer.
+      never finished: its close would wait for the server's answer. A client left behind is finished: its server
+      runs, and answers the close.
     - closed: `jack_client_close` has run; the handle is null.
     A live client is closed only as the program lets its JACK type go; a gone one once finished. Message thread,
     except where a member says otherwise.
@@ -82,6 +86,9 @@ public:
     bool toldOfShutdown() const { return toldGone.load(); }
     /** Active, and the server has run no cycle of it for more than `ms`. Any thread. */
     bool quietFor (juce::uint32 ms) const;
+    /** Active, its cycles stopped for more than `leftBehindMs` after it had run some, while the server ran on
+        without it for at least half that time. Any thread. */
+    bool leftBehind() const;
     /** Closes it on a thread of its own and waits at most `boundMs` for the close to return; false when it has not
         (the server went quiet meanwhile): the close goes on there, and the library may still call this object, which
         must then be left to the process's end, its handle kept for the client's thread. */
@@ -120,7 +127,8 @@ public:
         Any thread. */
     double sampleRate() const { return rate.load(); }
     int bufferSize() const { return frames.load(); }
-    /** Asks the server for `size` frames a cycle; false when it refused. */
+    /** Asks the server for `size` frames a cycle, once the active client has run its first cycles (or a moment has
+        passed without them); false when it refused. */
     bool requestBufferSize (int size);
     /** The holes the graph left in the client's output since the last reset, the server's xruns among them
         (MissedCycles.h). Any thread. */
@@ -133,6 +141,12 @@ public:
     static constexpr const char* threadName = "Tarvolen audio";
     /** How long an active client's process callback may stay away before its server counts as gone. */
     static constexpr juce::uint32 silentLimitMs = 3000;
+    /** How long a client's cycles may stop while its server's go on before it counts as left behind: many of the
+        longest cycles a server runs. */
+    static constexpr juce::uint32 leftBehindMs = 1000;
+    /** The cycles an active client runs before a new size is asked of its server, and how long it is waited for. */
+    static constexpr int cyclesBeforeResize = 2;
+    static constexpr int firstCyclesWaitMs = 100;
 
     JackClient (const JackClient&) = delete;
     JackClient& operator= (const JackClient&) = delete;
@@ -170,6 +184,8 @@ private:
     std::atomic<bool> toldGone { false };            // a shutdown callback came
     std::atomic<pid_t> shutdownThread { 0 };         // jackd's library thread that told of it (0: none to wait on)
     std::atomic<juce::uint32> lastCycleMs { 0 };     // millisecond counter at the last process callback, or activation
+    std::atomic<jack_nframes_t> lastCycleFrame { 0 }; // the server's frame time at the start of the last cycle run
+    std::atomic<int> cyclesRun { 0 };                // since the activation, counted up to cyclesBeforeResize
     std::atomic<double> rate { 0.0 };
     std::atomic<int> frames { 0 };
     MissedCycles missedCycles;

@@ -9,6 +9,7 @@
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/services/JackDeviceProbe.h"
 #include "tests/services/SessionHarness.h"
 #include "tests/support/PatientJackClient.h"
 
@@ -309,6 +310,33 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
         EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()));
         testing_support::confirmOnSetupScreen (*session, road);
     }
+}
+
+// A client whose cycles stop while its server's go on (PipeWire's JACK layer leaves one so for good, now and then,
+// when a new buffer size reaches it within its first cycles, and no new activation brings it back) is not waited
+// for as a held server's would be: within a few seconds the device is lost, a new client takes the old one's place,
+// and its cycles play again. Stood in for by the client deactivated behind the program's back: the graph runs on
+// without it.
+TEST_F (SessionOnPipeWire, AClientLeftBehindByTheRunningGraphIsReplacedAndPlaysAgain)
+{
+    session->acceptCurrentSetup(); // Play
+    auto* device = dynamic_cast<services::JackDevice*> (session->runningDevice());
+    ASSERT_NE (device, nullptr);
+    const auto confirmed = services::signatureOf (device);
+    auto* leftBehind = services::JackDeviceProbe { *device }.client().handle();
+    ASSERT_TRUE (rig.playsAt (48000, device->getCurrentBufferSizeSamples()));
+    ASSERT_EQ (jack_deactivate (leftBehind), 0);
+    const auto since = juce::Time::getMillisecondCounter();
+    const auto replaced = [&] {
+        device = dynamic_cast<services::JackDevice*> (session->runningDevice());
+        return ! session->isLost() && device != nullptr && services::JackDeviceProbe { *device }.hasClient()
+            && services::JackDeviceProbe { *device }.client().handle() != leftBehind;
+    };
+    // The device is lost and found again within one look of the session's, once the client counts as left behind.
+    ASSERT_TRUE (pumpUntil (replaced, 5000)) << "the client left behind was waited for";
+    std::cerr << "a new client after " << juce::Time::getMillisecondCounter() - since << " ms\n";
+    EXPECT_EQ (services::signatureOf (device), confirmed);
+    EXPECT_TRUE (rig.playsAt (48000, device->getCurrentBufferSizeSamples())) << "the new client plays nothing";
 }
 
 TEST_F (SessionOnPipeWire, FollowsTheGraphsRateWithinThreeSeconds)
