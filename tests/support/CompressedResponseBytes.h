@@ -160,13 +160,14 @@ inline Bytes chainedOgg (int links)
 class VorbisBits
 {
 public:
+    /** `bits` of `value`, lowest first; past its 32, zeros (a run of zero values in one call). */
     VorbisBits& put (std::uint32_t value, int bits)
     {
         for (int i = 0; i < bits; ++i, ++count)
         {
             if (count % 8 == 0)
                 bytes.push_back (0);
-            if (((value >> i) & 1u) != 0)
+            if (i < 32 && ((value >> i) & 1u) != 0)
                 bytes.back() |= (std::uint8_t) (1u << (count % 8));
         }
         return *this;
