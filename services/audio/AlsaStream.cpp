@@ -498,11 +498,7 @@ struct AlsaStream::State
         leadCycles = 0;
         leadSeenBetweenCycles = false;
         if (const auto backlog = snd_pcm_avail_update (capture.pcm) - frames; excess > 0 && backlog > 0)
-            if (const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) std::min (excess, backlog)); skipped > 0)
-            {
-                capture.moved += (std::uint64_t) skipped;
-                excess -= skipped;
-            }
+            excess -= skipCapture (std::min (excess, backlog));
         return excess >= step;
     }
 
@@ -526,8 +522,7 @@ struct AlsaStream::State
     void trimCaptureToDue() noexcept
     {
         if (const auto over = leadOverDue(); over > 0)
-            if (const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) over); skipped > 0)
-                capture.moved += (std::uint64_t) skipped;
+            skipCapture (over);
     }
 
     /** Leaves only the capture's newest cycle to read. */
@@ -536,8 +531,17 @@ struct AlsaStream::State
         const auto available = snd_pcm_avail_update (capture.pcm);
         if (available <= frames)
             return;
-        if (const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) (available - frames)); skipped > 0)
-            capture.moved += (std::uint64_t) skipped;
+        skipCapture (available - frames);
+    }
+
+    /** Skips up to `count` frames of what the capture gathered, unread; how many it skipped. */
+    snd_pcm_sframes_t skipCapture (snd_pcm_sframes_t count) noexcept
+    {
+        const auto skipped = snd_pcm_forward (capture.pcm, (snd_pcm_uframes_t) count);
+        if (skipped <= 0)
+            return 0;
+        capture.moved += (std::uint64_t) skipped;
+        return skipped;
     }
 
     /** Now and then, between two of the stream's cycles, the capture is looked at once more, at a moment of its own:
