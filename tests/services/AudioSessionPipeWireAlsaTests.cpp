@@ -160,7 +160,7 @@ protected:
 
 // At a 256 quantum beside aplay playing through the same layer: no more holes than aplay in a quiet stretch; a
 // cycle the program is late for by 60 % of a cycle leaves none; and whatever holes cycles late by three leave, the
-// setup screen counts every hole the recording shows.
+// route counts, for the setup screen, every hole the recording shows.
 TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleAndCountsEachHole)
 {
     // Opened at another cycle than the graph's, which the device follows.
@@ -192,17 +192,23 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
         int programHoles = 0, trivialHoles = 0, trivialHolesInAll = 0, afterShortLates = 0, recorded = 0, counted = 0;
         bool holds() const { return programHoles <= trivialHoles && afterShortLates == programHoles && counted == recorded; }
     };
+    // Counted as the device counts them, the figure the setup screen samples once a second: the screen shows those of
+    // the last minute, which the holes of a stretch tried a minute before leave while a later stretch is measured.
+    const auto deviceCount = [&] {
+        auto* device = session->runningDevice();
+        return device == nullptr ? -1 : device->getXRunCount();
+    };
     const auto playStretch = [&] {
         Stretch stretch;
-        pumpUntil ([&] { return session->deviceFigures().dropoutsInLastMinute() >= 0; }, 3000);
-        const int countedBefore = session->deviceFigures().dropoutsInLastMinute();
+        const int countedBefore = deviceCount();
         listener.forgetHoles();
         constexpr int quietMs = 10000;
         pumpFor (quietMs);
         stretch.programHoles = listener.holes (0);
         stretch.trivialHoles = listener.holes (1);
         std::cout << "at 256 for " << quietMs / 1000 << " s: the ALSA route " << stretch.programHoles << " holes ("
-                  << listener.zeroFrames (0) / 48 << " ms), aplay beside it " << stretch.trivialHoles << " holes ("
+                  << listener.zeroFrames (0) / 48 << " ms, " << deviceCount() - countedBefore
+                  << " of them its own underruns), aplay beside it " << stretch.trivialHoles << " holes ("
                   << listener.zeroFrames (1) / 48 << " ms)" << std::endl;
         for (const double cycles : { 0.6, 0.6, 0.6 })
         {
@@ -220,9 +226,7 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
         pumpFor (1500);
         stretch.recorded = listener.holes (0);
         stretch.trivialHolesInAll = listener.holes (1);
-        // The screen's count is sampled once a second: a hole of the last moments reaches it at the next sample.
-        pumpUntil ([&] { return session->deviceFigures().dropoutsInLastMinute() - countedBefore == stretch.recorded; }, 3000);
-        stretch.counted = session->deviceFigures().dropoutsInLastMinute() - countedBefore;
+        stretch.counted = deviceCount() - countedBefore;
         return stretch;
     };
     Stretch stretch;
@@ -234,7 +238,7 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
                      << " holes in the last stretch too: the machine is too busy to measure the route beside it";
     EXPECT_LE (stretch.programHoles, stretch.trivialHoles);
     EXPECT_EQ (stretch.afterShortLates, stretch.programHoles) << "a cycle late by 60 % of a cycle left a hole";
-    EXPECT_EQ (stretch.counted, stretch.recorded) << "the setup screen's count against the recording's";
+    EXPECT_EQ (stretch.counted, stretch.recorded) << "the route's count, which the setup screen shows, against the recording's";
     aplay.kill();
 }
 
