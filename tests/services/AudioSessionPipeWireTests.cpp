@@ -211,7 +211,7 @@ struct Route
 /** What a restart of PipeWire left: whether and when the device was back whole (started again, playing in time,
     the session at peace with it, with the interface's two inputs and, once played, the confirmed interface), the
     busiest thread over any 2 s and how far the resident memory rose above its level at the restart, watched for
-    5 s after the return (20 s at most). */
+    5 s after the return. */
 struct AfterRestart
 {
     double backAfterSeconds = -1.0;
@@ -251,7 +251,15 @@ AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
     const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
     auto ticksBefore = threadTicks();
     auto windowStart = juce::Time::getMillisecondCounterHiRes();
-    while (seconds() < 20.0 && (result.backAfterSeconds < 0.0 || seconds() < result.backAfterSeconds + 5.0))
+    // Watched until 10 s after the server is back (the restart itself bounded at two minutes), then 5 s past the
+    // device's return.
+    const auto watching = [&] {
+        if (result.backAfterSeconds >= 0.0)
+            return seconds() < result.backAfterSeconds + 5.0;
+        const double server = serverBack.load();
+        return server < 0.0 ? seconds() < 120.0 : seconds() < server + 10.0 + 0.5;
+    };
+    while (watching())
     {
         if (result.backAfterSeconds < 0.0 && backWhole())
             result.backAfterSeconds = seconds();
@@ -337,7 +345,10 @@ TEST_F (OnPrivatePipeWire, EachRestartSpinsNothingGrowsNothingAndTheDeviceIsBack
                       << juce::roundToInt (after.busiestThread * 100.0) << " % of a core; resident memory up to +"
                       << after.memoryGrowthMb << " MB" << std::endl;
             ASSERT_GE (after.backAfterSeconds, 0.0) << "the device never came back whole: " << after.atTheEnd;
-            EXPECT_LE (after.backAfterSeconds, 10.0);
+            // The program's part begins where the server's ends: on a loaded machine PipeWire and its session
+            // manager alone may take longer than the bound to bring the interface back.
+            EXPECT_LE (after.backAfterSeconds, std::max (after.serverBackAfterSeconds, 0.0) + 10.0)
+                << "the device came back more than 10 s after the server";
             EXPECT_LE (after.busiestThread, 0.5) << "thread \"" << after.busiestThreadName << "\"";
             EXPECT_LE (after.memoryGrowthMb, 50.0);
         }
