@@ -1077,9 +1077,9 @@ nlohmann::json linearCapture (std::vector<double> taps, std::optional<double> bi
     return file;
 }
 
-// One layer of one channel, kernel 2: its output is `headScale` * tanh (taps[0] * x[n - dilation] + taps[1] * x[n]),
-// the input mixed in nowhere else.
-nlohmann::json wavenetCapture (int dilation, std::array<double, 2> taps, double headScale)
+// One layer of one channel, kernel 2: its output is `headScale` * tanh (taps[0] * x[n - dilation] + taps[1] * x[n]
+// + bias), the input mixed in nowhere else.
+nlohmann::json wavenetCapture (int dilation, std::array<double, 2> taps, double headScale, double bias = 0.0)
 {
     nlohmann::json layer = { { "input_size", 1 }, { "condition_size", 1 }, { "head_size", 1 }, { "channels", 1 },
                              { "kernel_size", 2 }, { "dilations", { dilation } }, { "activation", "Tanh" },
@@ -1087,7 +1087,7 @@ nlohmann::json wavenetCapture (int dilation, std::array<double, 2> taps, double 
     nlohmann::json file = { { "version", "0.5.4" }, { "architecture", "WaveNet" },
                             { "config", { { "layers", { layer } }, { "head", nullptr }, { "head_scale", headScale } } } };
     // Rechannel; the layer's kernel and bias; its input mixin; its 1x1 and bias; the head's rechannel; the scale.
-    file["weights"] = { 1.0, taps[0], taps[1], 0.0, 0.0, 1.0, 0.0, 1.0, headScale };
+    file["weights"] = { 1.0, taps[0], taps[1], bias, 0.0, 1.0, 0.0, 1.0, headScale };
     return file;
 }
 
@@ -1121,8 +1121,8 @@ nlohmann::json lstmOpeningAfter (double seconds)
 
 // Captures no amp or pedal is like, each a few hundred bytes, that a check of one note at one level for 2,048 samples
 // let through to play at the +24 dBFS clip: each is silenced at its load with the message, and the block sends
-// nothing after. Linear captures are judged by their weights: the tuned filter's +39 dB of energy is +69 dB at 5 kHz,
-// which noise does not hear.
+// nothing after. Linear captures are judged by their weights, wherever their taps sit: the tuned filter's +39 dB of
+// energy is +69 dB at 5 kHz, and a tap past the check's noise is heard all the same.
 TEST_F (NamAmpBlockTest, ACaptureLoudAtAnyLevelBandOrTimeIsSilencedAtItsLoad)
 {
     constexpr double rate = 48000.0;
@@ -1130,8 +1130,11 @@ TEST_F (NamAmpBlockTest, ACaptureLoudAtAnyLevelBandOrTimeIsSilencedAtItsLoad)
     std::vector<double> tuned (2000);
     for (size_t n = 0; n < tuned.size(); ++n)
         tuned[n] = 2.8 * std::cos (2.0 * M_PI * 5000.0 * (double) n / rate);
-    std::vector<double> lateTap (8001, 0.0);
-    lateTap[8000] = 1000.0;
+    const auto oneTapAt = [] (size_t index) {
+        std::vector<double> taps (index + 1, 0.0);
+        taps[index] = 1000.0;
+        return linearCapture (taps);
+    };
     struct Case
     {
         const char* name;
@@ -1146,7 +1149,9 @@ TEST_F (NamAmpBlockTest, ACaptureLoudAtAnyLevelBandOrTimeIsSilencedAtItsLoad)
         { "Linear of 2,000 taps tuned to 5 kHz, a -40 dBFS tone there", linearCapture (tuned), { Signal::tone, 0.01, 5000.0 } },
         { "LSTM quiet at -10 dBFS, loud at -40", lstmCapture (1, { 0, 0, 0, 0, 1000, 0, 0, 0 }, { 20, -20, 0, 20 }, { 13.0 }), { Signal::tone, 0.01, 247.0 } },
         { "WaveNet differentiator, head scale 1000", wavenetCapture (1, { -1.0, 1.0 }, 1000.0), { Signal::noise, 0.316 } },
-        { "Linear of one tap of 1000 at index 8000", linearCapture (lateTap), { Signal::chord, 0.316 } },
+        { "WaveNet of no path but a bias of 1, head scale 10, no input", wavenetCapture (1, { 0.0, 0.0 }, 10.0, 1.0), { Signal::silence } },
+        { "Linear of one tap of 1000 at index 8000", oneTapAt (8000), { Signal::chord, 0.316 } },
+        { "Linear of one tap of 1000 at index 100,000, past the noise the check plays", oneTapAt (100000), { Signal::chord, 0.316, 0.0, 2.5 } },
         { "Linear differencer [1e4, -1e4]", linearCapture ({ 1.0e4, -1.0e4 }), { Signal::noise, 0.316 } },
     };
     for (const auto& c : cases)
