@@ -319,8 +319,8 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
         return Report::of (loadTexts::captureNotPrepared, *failure);
     if (info.tooLoud)
     {
-        juce::Logger::writeToLog ("Capture silenced for its gain: " + file.getFullPathName() + ": AC +" + juce::String (verdict->gainDb, 1)
-                                  + " dB, DC +" + juce::String (verdict->dcDb, 1) + " dB over its input");
+        juce::Logger::writeToLog ("Capture silenced for its gain: " + file.getFullPathName() + ": AC " + juce::String (verdict->gainDb, 1)
+                                  + " dB, DC " + juce::String (verdict->dcDb, 1) + " dB over its input");
         if (news != nullptr)
             *news = Report::of (loadTexts::captureTooLoud);
     }

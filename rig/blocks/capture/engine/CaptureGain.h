@@ -24,7 +24,7 @@ inline constexpr double boundDb = LoudnessWatch::boundDb;
 /** What the check heard. */
 struct Verdict
 {
-    /** The most the output's AC stood over its input, in dB. */
+    /** The most the output's AC stood over its input (or over -30 dBFS, when quieter), in dB. */
     double gainDb = -600.0;
     /** The most the output's DC stood over its input (or over -40 dBFS, when quieter), in dB. */
     double dcDb = -600.0;
