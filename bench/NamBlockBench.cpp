@@ -179,17 +179,18 @@ void prepareForANewRate (benchmark::State& state)
 BENCHMARK (prepareForANewRate)->Iterations (4)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 // The loudness check of a load: noise at three levels, each past the capture's receptive field, through the largest
-// real capture, in model blocks of the host's largest block.
-void judgeTheLargestRealCapture (benchmark::State& state)
+// real capture (argument 0), and through the largest LSTM the engine loads (argument 1), in model blocks of 512.
+void judgeTheLargestCaptures (benchmark::State& state)
 {
-    auto model = nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA "/nam/wide-24.nam"));
+    auto model = state.range (0) == 0 ? nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA "/nam/wide-24.nam"))
+                                      : nam::get_dsp (std::filesystem::path (largestLstm().getFullPathName().toStdString()));
     for (auto _ : state)
     {
         const double start = threadSeconds();
-        auto verdict = rig::captureGain::judge (*model, 48000.0, (int) state.range (0), 0.0, 0.0);
+        auto verdict = rig::captureGain::judge (*model, 48000.0, 512, 0.0, 0.0);
         state.SetIterationTime (threadSeconds() - start);
         benchmark::DoNotOptimize (verdict);
     }
 }
-BENCHMARK (judgeTheLargestRealCapture)->Arg (128)->Arg (512)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (judgeTheLargestCaptures)->Arg (0)->Arg (1)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace
