@@ -1,10 +1,12 @@
 // Cost of the "nam" capture block on the audio thread with a standard real capture: at the capture's own
 // rate (no resampling) and on a 44.1 kHz host (resampled to 48 kHz and back), and of the resampler alone. And what
 // a change of rate costs with the largest capture the engine loads: the message thread's prepare, and the rebuild it
-// leaves to a load thread.
+// leaves to a load thread, and what the load's loudness check costs a load thread for the largest real capture.
 
 #include "bench/BufferCosts.h"
+#include "nam/get_dsp.h"
 #include "nam/lstm.h"
+#include "rig/blocks/capture/engine/CaptureGain.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/model/BlockRegistry.h"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <numeric>
 #include <vector>
 
@@ -174,4 +177,20 @@ void prepareForANewRate (benchmark::State& state)
     state.counters["rebuild_ms"] = rebuilds > 0 ? rebuildSeconds / rebuilds * 1e3 : 0.0;
 }
 BENCHMARK (prepareForANewRate)->Iterations (4)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// The loudness check of a load: noise at three levels, each past the capture's receptive field, through the largest
+// real capture (argument 0), and through the largest LSTM the engine loads (argument 1), in model blocks of 512.
+void judgeTheLargestCaptures (benchmark::State& state)
+{
+    auto model = state.range (0) == 0 ? nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA "/nam/wide-24.nam"))
+                                      : nam::get_dsp (std::filesystem::path (largestLstm().getFullPathName().toStdString()));
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        auto verdict = rig::captureGain::judge (*model, 48000.0, 512, 0.0, 0.0);
+        state.SetIterationTime (threadSeconds() - start);
+        benchmark::DoNotOptimize (verdict);
+    }
+}
+BENCHMARK (judgeTheLargestCaptures)->Arg (0)->Arg (1)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace

@@ -299,7 +299,7 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
         *news = Report::of (loadTexts::captureCalibration);
 
     std::unique_ptr<CaptureEngineHolder::Engine> engine;
-    std::optional<double> gainDb;
+    std::optional<captureGain::Verdict> verdict;
     // Sizing the model for the host builds its history and partitions again, as long as building it took.
     const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     if (const auto failure = engineFailure ([&] {
@@ -309,17 +309,18 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
             // Judged as it would play now: its calibration under the block's settings, when that stays in bound.
             const auto given = settings();
             const bool calibrated = CaptureEngineHolder::calibrationWithinBound (given, info);
-            gainDb = captureGain::measureDb (*model, info.expectedSampleRate, holder.maxBlock(),
-                                             calibrated ? CaptureEngineHolder::inputCalibrationDb (given, info) : 0.0,
-                                             calibrated ? CaptureEngineHolder::outputCalibrationDb (given, info) : 0.0);
+            verdict = captureGain::judge (*model, info.expectedSampleRate, holder.maxBlock(),
+                                          calibrated ? CaptureEngineHolder::inputCalibrationDb (given, info) : 0.0,
+                                          calibrated ? CaptureEngineHolder::outputCalibrationDb (given, info) : 0.0);
             // It stays the block's capture, silent and saying why, as one whose numbers overflow does.
-            info.tooLoud = ! captureGain::withinBound (gainDb);
+            info.tooLoud = verdict.has_value() && verdict->tooLoud;
             engine = loading.buildEngine (std::move (model), info);
         }))
         return Report::of (loadTexts::captureNotPrepared, *failure);
     if (info.tooLoud)
     {
-        juce::Logger::writeToLog ("Capture silenced for its gain: " + file.getFullPathName() + ": +" + juce::String (*gainDb, 1) + " dB");
+        juce::Logger::writeToLog ("Capture silenced for its gain: " + file.getFullPathName() + ": AC " + juce::String (verdict->gainDb, 1)
+                                  + " dB, DC " + juce::String (verdict->dcDb, 1) + " dB over its input");
         if (news != nullptr)
             *news = Report::of (loadTexts::captureTooLoud);
     }

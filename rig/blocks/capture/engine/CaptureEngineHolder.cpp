@@ -175,7 +175,8 @@ void CaptureEngineHolder::render (float* samples, int count)
     }
     if (active == nullptr || count <= 0)
         return;
-    if (silenced.load (std::memory_order_relaxed) || active->modelInfo().tooLoud)
+    if (silenced.load (std::memory_order_relaxed) || playedTooLoud.load (std::memory_order_relaxed)
+        || active->modelInfo().tooLoud)
     {
         juce::FloatVectorOperations::clear (samples, count);
         return;
@@ -187,7 +188,14 @@ void CaptureEngineHolder::render (float* samples, int count)
         float* chunk = samples + start;
         const int chunkSize = std::min (count - start, maxBlockSize);
         inputGain.apply (chunk, chunkSize);
+        const double inputEnergy = LoudnessWatch::energyOf (chunk, chunkSize);
         active->run (chunk, chunkSize);
+        if (watch.hear (inputEnergy, chunk, chunkSize))
+        {
+            playedTooLoud.store (true, std::memory_order_relaxed);
+            juce::FloatVectorOperations::clear (samples, count);
+            break;
+        }
         outputGain.apply (chunk, chunkSize);
         // Weights or a gain at the edge of float's range overflow on ordinary input, or send what the blocks after
         // them overflow on; those would hold infinities in their state and stay silent after the capture is gone.
@@ -197,8 +205,7 @@ void CaptureEngineHolder::render (float* samples, int count)
             juce::FloatVectorOperations::clear (samples, count);
             break;
         }
-        // A capture's gain is judged at its load on one note at one level, and its numbers may hold more for
-        // another: whatever gets past both that and the silencing above stops here.
+        // The watch lets a moment of a capture's loudest through before it judges: that moment stops here.
         juce::FloatVectorOperations::clip (chunk, chunk, -loudestOutput, loudestOutput, chunkSize);
     }
 
@@ -238,6 +245,8 @@ void CaptureEngineHolder::aimGains (bool snap)
     uncalibrated.store (! calibrated, std::memory_order_relaxed);
     const float inputDb = settings.inputDb + (calibrated ? (float) inputCalibrationDb (settings, info) : 0.0f);
     const float outputDb = settings.outputDb + (calibrated ? (float) outputCalibrationDb (settings, info) : 0.0f);
+    watch.setCalibration (calibrated ? juce::Decibels::decibelsToGain (inputCalibrationDb (settings, info)) : 1.0,
+                          calibrated ? juce::Decibels::decibelsToGain (outputCalibrationDb (settings, info)) : 1.0);
     inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
     outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
     if (snap)
@@ -271,6 +280,8 @@ void CaptureEngineHolder::switchEngines() noexcept
     switching = false;
     silentUntilHandOver = false;
     silenced.store (false, std::memory_order_relaxed);
+    playedTooLoud.store (false, std::memory_order_relaxed);
+    watch.reset();
     // Silent here, or nothing heard yet: the new capture's own levels stand at once.
     aimGains (true);
 }
@@ -302,6 +313,7 @@ void CaptureEngineHolder::prepareFor (double hostRate, int maxBlock)
     inputGain.setLength (rampLength);
     outputGain.setLength (rampLength);
     handoverStep = HandoverGain::stepAt (hostRate);
+    watch.prepare (hostRate);
 
     // Nothing plays: the newest engine plays from the next call as it is, and the ones it replaces go now.
     std::unique_ptr<Engine> handedOver;

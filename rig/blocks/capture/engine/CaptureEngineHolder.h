@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/blocks/capture/engine/LoudnessWatch.h"
 #include "rig/dsp/HandoverGain.h"
 #include "rig/dsp/resampler/ResamplingContainer.h"
 
@@ -182,15 +183,21 @@ public:
     /** Audio thread: the active engine with gains applied, in place; unchanged without an engine, silent while the
         engine waits for its rebuild or when its capture was judged too loud. Takes over an engine handed over since the last call, with the handover fade.
         Once the model has sent a sample that is not a finite number, or louder than `loudestSample`, silence until
-        another engine takes over or a load unsilences it. Allocates and frees nothing. */
+        another engine takes over or a load unsilences it; once its output has stood over its input by more than a
+        real capture's for a moment (`LoudnessWatch`), silence until another engine takes over. Allocates and frees
+        nothing. */
     void process (float* samples, int count);
 
     /** Whether the active model sent a sample that is not a finite number or louder than `loudestSample`, so the
         block has been silent since.
         Any thread. */
     bool isSilenced() const { return silenced.load (std::memory_order_relaxed); }
-    /** Whether the capture handed over last was judged too loud when it loaded, so the block is silent. Any thread. */
-    bool isTooLoud() const { return tooLoud.load (std::memory_order_relaxed); }
+    /** Whether the capture handed over last was judged too loud when it loaded, or the one that plays was heard too
+        loud as it played, so the block is silent. Any thread. */
+    bool isTooLoud() const
+    {
+        return tooLoud.load (std::memory_order_relaxed) || playedTooLoud.load (std::memory_order_relaxed);
+    }
     /** Whether the capture that plays would need more calibration than `calibrationBoundDb` under the settings
         last given, so it plays uncalibrated. Any thread. */
     bool isUncalibrated() const { return uncalibrated.load (std::memory_order_relaxed); }
@@ -280,6 +287,10 @@ private:
     std::atomic<bool> silenced { false };
     // The engine handed over last carries a capture judged too loud at its load.
     std::atomic<bool> tooLoud { false };
+    // The load's check hears a capture for a second or two at three levels; what the capture does later, at another
+    // level or in another band, the audio thread hears as it plays. Its verdict holds until another engine plays.
+    LoudnessWatch watch;
+    std::atomic<bool> playedTooLoud { false };
     GainRamp inputGain, outputGain;
     ::dsp::ShortfallLog shortfallLog;
     // The settings last given would take the playing capture's calibration past its bound.

@@ -1,8 +1,11 @@
 #include "rig/blocks/capture/engine/CaptureGain.h"
 
 #include "nam/linear.h"
+#include "nam/load_stop.h"
 #include "nam/lstm.h"
 #include "nam/model.h"
+#include "nam/staged_real_fft.h"
+#include "rig/dsp/Lcg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,78 +15,109 @@ namespace rig::captureGain
 {
 namespace
 {
-// Long enough for a standard capture's receptive field to fill and a low string's few cycles, short enough that the
-// largest network the engine takes plays it in well under a second.
-constexpr int noteLength = 2048;
-// Three strings' fundamentals, each a third of the peak.
-constexpr double noteHz[] = { 110.0, 247.0, 392.0 };
+// The levels the noise plays at, quietest first: a capture loud only at a soft touch is heard before the louder
+// input has moved its state.
+constexpr double levelsDb[] = { -40.0, -20.0, -10.0 };
+// Each level plays at least this long, and past the receptive field by at least this much, in seconds.
+constexpr double shortestLevel = 0.5, heardPastTheReach = 0.25;
+// Beyond this a network's reach is too long to hear at its load; the block's own watch hears it as it plays.
+constexpr double longestLevel = 4.0;
+// Zero padding of a linear capture's taps: the largest peak between two bins is then within a fraction of a dB.
+constexpr int paddingFactor = 4;
+constexpr int largestFftOrder = 23;
 
 double gainOf (double db)
 {
     return std::pow (10.0, db / 20.0);
 }
 
-std::optional<double> decibels (double ratio)
+double decibels (double ratio)
 {
-    if (! std::isfinite (ratio))
-        return std::nullopt;
     return 20.0 * std::log10 (std::max (ratio, 1.0e-30));
 }
 
-std::optional<double> linearGainDb (const nam::Linear& linear, double inputDb, double outputDb)
+/** The largest magnitude of the taps' response over frequency; not finite when they overflow float's range. */
+float peakResponse (const std::vector<float>& taps)
 {
-    // In float, as the engine computes: weights whose energy is beyond float's range overflow when played.
-    float energy = 0.0f;
+    int order = 10;
+    while (order < largestFftOrder && (1 << order) < paddingFactor * (int) taps.size())
+        ++order;
+    nam::StagedRealFft fft;
+    fft.prepare (order, 1 << order);
+    std::vector<float> data ((size_t) fft.getSize() + 2, 0.0f);
+    // Taps past the transform's length (only at the largest receptive field) fold onto the first ones: their
+    // energy still counts, their phase only roughly.
+    for (size_t i = 0; i < taps.size(); ++i)
+        data[i % (size_t) fft.getSize()] += taps[i];
+    fft.performForward (data.data());
+    float peak = 0.0f;
+    for (size_t k = 0; k + 1 < data.size(); k += 2)
+        peak = std::max (peak, std::hypot (data[k], data[k + 1]));
+    return peak;
+}
+
+std::optional<Verdict> judgeLinear (const nam::Linear& linear, double inputDb, double outputDb)
+{
+    float peak = 0.0f;
     for (const auto& response : linear.GetTrainedImpulseResponses())
-    {
-        float sum = 0.0f;
-        for (const float tap : response)
-            sum += tap * tap;
-        energy = std::max (energy, sum);
-    }
-    if (! std::isfinite (energy))
+        peak = std::max (peak, peakResponse (response));
+    // In float, as the engine computes: weights past float's range overflow when played.
+    if (! std::isfinite (peak))
         return std::nullopt;
     float offset = 0.0f;
     for (const float b : linear.GetBias())
         offset = std::max (offset, std::abs (b));
-    const double referenceRms = referencePeak / 3.0 * std::sqrt (1.5);
-    const double outputRms = std::sqrt ((double) energy) * referenceRms * gainOf (inputDb) + (double) offset;
-    return decibels (outputRms * gainOf (outputDb) / referenceRms);
+    Verdict verdict;
+    verdict.gainDb = decibels ((double) peak) + inputDb + outputDb;
+    verdict.dcDb = decibels ((double) offset * gainOf (outputDb) / LoudnessWatch::quietestForDc);
+    verdict.tooLoud = verdict.gainDb > boundDb || verdict.dcDb > boundDb;
+    return verdict;
+}
+
+int levelLength (nam::DSP& model, double modelRate)
+{
+    const double reach = (double) std::max (model.GetPrewarmSamples(), 0) / modelRate;
+    const double seconds = std::clamp (reach + heardPastTheReach, shortestLevel, longestLevel);
+    return std::max (1, (int) std::lround (seconds * modelRate));
 }
 } // namespace
 
-std::optional<double> measureDb (nam::DSP& model, double modelRate, int maxBlock, double inputDb, double outputDb)
+std::optional<Verdict> judge (nam::DSP& model, double modelRate, int maxBlock, double inputDb, double outputDb)
 {
     if (const auto* linear = dynamic_cast<const nam::Linear*> (&model))
-        return linearGainDb (*linear, inputDb, outputDb);
+        return judgeLinear (*linear, inputDb, outputDb);
 
-    const int pieceLength = std::clamp (maxBlock, 1, noteLength);
+    const int pieceLength = std::clamp (maxBlock, 1, 2048);
+    const int length = levelLength (model, modelRate);
     model.Reset (modelRate, pieceLength);
+    LoudnessWatch watch;
+    watch.prepare (modelRate);
+    watch.setCalibration (gainOf (inputDb), gainOf (outputDb));
     std::vector<float> input ((size_t) pieceLength), output ((size_t) pieceLength);
-    const double inputGain = gainOf (inputDb);
-    double inputEnergy = 0.0, outputEnergy = 0.0;
-    for (int start = 0; start + pieceLength <= noteLength; start += pieceLength)
+    Lcg noise;
+    bool finite = true;
+    for (const double levelDb : levelsDb)
     {
-        for (int i = 0; i < pieceLength; ++i)
+        // Uniform noise of this RMS, as the capture takes it after its input calibration.
+        const float peak = (float) (gainOf (levelDb + inputDb) * std::sqrt (3.0));
+        for (int start = 0; start < length && finite; start += pieceLength)
         {
-            double note = 0.0;
-            for (const double hz : noteHz)
-                note += referencePeak / 3.0 * std::sin (2.0 * M_PI * hz * (start + i) / modelRate);
-            input[(size_t) i] = (float) (note * inputGain);
-        }
-        float* in = input.data();
-        float* out = output.data();
-        model.process (&in, &out, pieceLength);
-        // The second half: past the capture's onset.
-        for (int i = std::max (0, noteLength / 2 - start); i < pieceLength; ++i)
-        {
-            inputEnergy += (double) input[(size_t) i] * input[(size_t) i] / (inputGain * inputGain);
-            outputEnergy += (double) output[(size_t) i] * output[(size_t) i];
+            nam::stop_point();
+            const int count = std::min (pieceLength, length - start);
+            for (int i = 0; i < count; ++i)
+                input[(size_t) i] = peak * noise.next();
+            float* in = input.data();
+            float* out = output.data();
+            model.process (&in, &out, count);
+            finite = std::all_of (output.begin(), output.begin() + count, [] (float v) { return std::isfinite (v); });
+            watch.hear (LoudnessWatch::energyOf (in, count), out, count);
         }
     }
     // The networks start from a cleared history on their next reset; an LSTM's state runs on across resets.
     if (auto* lstm = dynamic_cast<nam::lstm::LSTM*> (&model))
         lstm->RestoreInitialState();
-    return decibels (std::sqrt (outputEnergy / inputEnergy) * gainOf (outputDb));
+    if (! finite)
+        return std::nullopt;
+    return Verdict { watch.loudestGainDb(), watch.loudestDcDb(), watch.tooLoud() };
 }
 } // namespace rig::captureGain

@@ -3,6 +3,7 @@
 #include "nam/get_dsp.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
+#include "rig/dsp/Lcg.h"
 #include "rig/model/LoadTexts.h"
 #include "tests/rig/blocks/capture/CaptureEngineHolderProbe.h"
 #include "tests/rig/blocks/capture/FakeCapture.h"
@@ -952,7 +953,10 @@ TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsSilencedAndNoneSendsMoreT
     for (const char* architecture : { "Linear", "WaveNet", "LSTM" })
     {
         for (const double db : { 20.0, 30.0, 50.0, 72.0, 100.0, 130.0 })
-            cases.push_back ({ juce::String (architecture) + " at +" + juce::String (db) + " dB", atGain (architecture, db), db < 40.0 });
+            // The standard WaveNet adds some 25 dB more to a -30 dBFS touch than to this note: at +30 dB here it
+            // sends +15 dBFS and more from a soft one, which no real capture does.
+            cases.push_back ({ juce::String (architecture) + " at +" + juce::String (db) + " dB", atGain (architecture, db),
+                               db <= 20.0 || (db < 40.0 && juce::String (architecture) != "WaveNet") });
         for (const double weight : { 9e5, 2e6, 1e30 })
             cases.push_back ({ juce::String (architecture) + " with a weight of " + juce::String (weight), withWeight (architecture, weight), false });
     }
@@ -995,5 +999,321 @@ TEST_F (RealCaptureTest, ACaptureLouderThanAnyRealOneIsSilencedAndNoneSendsMoreT
     {
         SCOPED_TRACE (real);
         play (juce::File (TARVOLEN_TESTDATA).getChildFile (juce::String ("nam/") + real + ".nam"), { real, {}, true });
+    }
+}
+
+namespace
+{
+// A -10 dBFS chord of three strings, a sine, or white noise of a given RMS, as a player's input to a capture.
+enum class Signal
+{
+    silence,
+    chord,
+    tone,
+    noise
+};
+
+struct Input
+{
+    Signal signal;
+    double level = 0.0;  // the chord's and tone's peak, the noise's RMS
+    double hz = 0.0;     // the tone's
+    double seconds = 1.0;
+};
+
+std::vector<float> inputSamples (const Input& in, double rate)
+{
+    std::vector<float> samples ((size_t) (in.seconds * rate));
+    rig::Lcg noise;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        switch (in.signal)
+        {
+            case Signal::silence: break;
+            case Signal::chord:
+                for (const double hz : { 110.0, 247.0, 392.0 })
+                    samples[i] += (float) (in.level / 3.0 * std::sin (2.0 * M_PI * hz * t));
+                break;
+            case Signal::tone: samples[i] = (float) (in.level * std::sin (2.0 * M_PI * in.hz * t)); break;
+            case Signal::noise: samples[i] = (float) (in.level * std::sqrt (3.0)) * noise.next(); break;
+        }
+    }
+    return samples;
+}
+
+// Plays `samples` through the block on both channels in buffers of `block`; channel 0.
+std::vector<float> playThrough (rig::NamAmpBlock& block, const std::vector<float>& samples, int blockSize)
+{
+    std::vector<float> out;
+    out.reserve (samples.size());
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (size_t start = 0; start < samples.size(); start += (size_t) blockSize)
+    {
+        const int count = (int) std::min (samples.size() - start, (size_t) blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, samples.data() + start, count);
+        block.process (buffer, count, {});
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + count);
+    }
+    return out;
+}
+
+double levelDb (const std::vector<float>& samples, size_t from, size_t to)
+{
+    double energy = 0.0;
+    for (size_t i = from; i < to; ++i)
+        energy += (double) samples[i] * samples[i];
+    return 10.0 * std::log10 (std::max (energy / (double) std::max<size_t> (to - from, 1), 1.0e-30));
+}
+
+nlohmann::json linearCapture (std::vector<double> taps, std::optional<double> bias = {})
+{
+    nlohmann::json file = { { "version", "0.5.4" }, { "architecture", "Linear" },
+                            { "config", { { "receptive_field", taps.size() }, { "bias", bias.has_value() } } } };
+    if (bias)
+        taps.push_back (*bias);
+    file["weights"] = taps;
+    return file;
+}
+
+// One layer of one channel, kernel 2: its output is `headScale` * tanh (taps[0] * x[n - dilation] + taps[1] * x[n]
+// + bias), the input mixed in nowhere else.
+nlohmann::json wavenetCapture (int dilation, std::array<double, 2> taps, double headScale, double bias = 0.0)
+{
+    nlohmann::json layer = { { "input_size", 1 }, { "condition_size", 1 }, { "head_size", 1 }, { "channels", 1 },
+                             { "kernel_size", 2 }, { "dilations", { dilation } }, { "activation", "Tanh" },
+                             { "gated", false }, { "head_bias", false } };
+    nlohmann::json file = { { "version", "0.5.4" }, { "architecture", "WaveNet" },
+                            { "config", { { "layers", { layer } }, { "head", nullptr }, { "head_scale", headScale } } } };
+    // Rechannel; the layer's kernel and bias; its input mixin; its 1x1 and bias; the head's rechannel; the scale.
+    file["weights"] = { 1.0, taps[0], taps[1], bias, 0.0, 1.0, 0.0, 1.0, headScale };
+    return file;
+}
+
+// Gates in rows i, f, g, o (each a row per unit) over the columns input then hidden units; then the gates' biases,
+// the initial hidden and cell states, the head's weights and its bias.
+nlohmann::json lstmCapture (int hidden, const std::vector<double>& gateWeights, const std::vector<double>& biases,
+                            const std::vector<double>& head)
+{
+    nlohmann::json file = { { "version", "0.5.4" }, { "architecture", "LSTM" },
+                            { "config", { { "num_layers", 1 }, { "input_size", 1 }, { "hidden_size", hidden } } } };
+    std::vector<double> weights = gateWeights;
+    weights.insert (weights.end(), biases.begin(), biases.end());
+    weights.insert (weights.end(), (size_t) (2 * hidden), 0.0);
+    weights.insert (weights.end(), head.begin(), head.end());
+    weights.push_back (0.0);
+    file["weights"] = weights;
+    return file;
+}
+
+// Unit A counts time (its cell grows by `step` a sample); unit B passes 0.01 of the input through an output gate that
+// opens once A's hidden state passes 0.9, after about 1.47 / step samples; the head makes B's path +60 dB.
+nlohmann::json lstmOpeningAfter (double seconds)
+{
+    const double step = std::atanh (0.9) / (seconds * 48000.0);
+    std::vector<double> gates (8 * 3, 0.0);
+    gates[5 * 3 + 0] = 0.01; // g of B from the input
+    gates[7 * 3 + 1] = 400.0; // o of B from A's hidden state: it opens within a few hundredths of a second
+    return lstmCapture (2, gates, { 20, 20, 20, -20, step, 0, 20, -360 }, { 0.0, 1.0e5 });
+}
+} // namespace
+
+// Captures no amp or pedal is like, each a few hundred bytes, that a check of one note at one level for 2,048 samples
+// let through to play at the +24 dBFS clip: each is silenced at its load with the message, and the block sends
+// nothing after. Linear captures are judged by their weights, wherever their taps sit: the tuned filter's +39 dB of
+// energy is +69 dB at 5 kHz, and a tap past the check's noise is heard all the same.
+TEST_F (NamAmpBlockTest, ACaptureLoudAtAnyLevelBandOrTimeIsSilencedAtItsLoad)
+{
+    constexpr double rate = 48000.0;
+    const juce::String tooLoud = rig::loadTexts::captureTooLoud;
+    std::vector<double> tuned (2000);
+    for (size_t n = 0; n < tuned.size(); ++n)
+        tuned[n] = 2.8 * std::cos (2.0 * M_PI * 5000.0 * (double) n / rate);
+    const auto oneTapAt = [] (size_t index) {
+        std::vector<double> taps (index + 1, 0.0);
+        taps[index] = 1000.0;
+        return linearCapture (taps);
+    };
+    struct Case
+    {
+        const char* name;
+        nlohmann::json file;
+        Input input;
+    };
+    const Case cases[] = {
+        { "Linear of one tap 0 and bias 12, no input", linearCapture ({ 0.0 }, 12.0), { Signal::silence } },
+        { "WaveNet, one path through a dilation of 2,049, head scale 1000", wavenetCapture (2049, { 1.0, 0.0 }, 1000.0), { Signal::chord, 0.316 } },
+        { "WaveNet, one path through a dilation of 48,000, head scale 1000", wavenetCapture (48000, { 1.0, 0.0 }, 1000.0), { Signal::chord, 0.316, 0.0, 3.0 } },
+        { "LSTM that opens after a second", lstmOpeningAfter (1.0), { Signal::chord, 0.316, 0.0, 2.0 } },
+        { "Linear of 2,000 taps tuned to 5 kHz, a -40 dBFS tone there", linearCapture (tuned), { Signal::tone, 0.01, 5000.0 } },
+        { "LSTM quiet at -10 dBFS, loud at -40", lstmCapture (1, { 0, 0, 0, 0, 1000, 0, 0, 0 }, { 20, -20, 0, 20 }, { 13.0 }), { Signal::tone, 0.01, 247.0 } },
+        { "WaveNet differentiator, head scale 1000", wavenetCapture (1, { -1.0, 1.0 }, 1000.0), { Signal::noise, 0.316 } },
+        { "WaveNet of no path but a bias of 1, head scale 10, no input", wavenetCapture (1, { 0.0, 0.0 }, 10.0, 1.0), { Signal::silence } },
+        { "Linear of one tap of 1000 at index 8000", oneTapAt (8000), { Signal::chord, 0.316 } },
+        { "Linear of one tap of 1000 at index 100,000, past the noise the check plays", oneTapAt (100000), { Signal::chord, 0.316, 0.0, 2.5 } },
+        { "Linear differencer [1e4, -1e4]", linearCapture ({ 1.0e4, -1.0e4 }), { Signal::noise, 0.316 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, 256);
+        const auto told = block.loadFile (writeFile ("hostile.nam", c.file.dump())).portuguese();
+        const auto out = playThrough (block, inputSamples (c.input, rate), 256);
+        std::cout << c.name << ": " << levelDb (out, out.size() / 2, out.size()) << " dBFS RMS over the second half\n";
+        EXPECT_EQ (told, tooLoud);
+        EXPECT_EQ (block.fileProblem().portuguese(), tooLoud);
+        EXPECT_LT (levelDb (out, 0, out.size()), -200.0) << "silent from its load";
+    }
+}
+
+// What the load's check cannot hear in its second or two the block hears as it plays: a capture whose output stands
+// more than +40 dB over its input for a moment, or sends DC out of silence, goes silent with the same message until
+// another capture plays. DC the input carries is not the capture's.
+TEST_F (NamAmpBlockTest, ACaptureHeardTooLoudAsItPlaysIsSilencedWithinAMoment)
+{
+    constexpr double rate = 48000.0;
+    const juce::String tooLoud = rig::loadTexts::captureTooLoud;
+    const auto momentSamples = (size_t) (rig::LoudnessWatch::momentWindows * rig::LoudnessWatch::windowSeconds * rate);
+    {
+        SCOPED_TRACE ("an LSTM that opens after five seconds, past the load's check");
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, 256);
+        ASSERT_EQ (block.loadFile (writeFile ("late.nam", lstmOpeningAfter (5.0).dump())).portuguese(), "");
+        const auto out = playThrough (block, inputSamples ({ Signal::chord, 0.316, 0.0, 7.0 }, rate), 256);
+        EXPECT_EQ (block.fileProblem().portuguese(), tooLoud);
+        // From its first sample at the block's clip to its last sound: the moment, the window it began in, and the
+        // few milliseconds the gate takes to open from +34 dB (the chord's peaks at the clip) to +40.
+        const auto atClip = [] (float v) { return std::abs (v) >= rig::CaptureEngineHolder::loudestOutput * 0.99f; };
+        const auto firstAtClip = (size_t) std::distance (out.begin(), std::find_if (out.begin(), out.end(), atClip));
+        const auto lastSound = out.size() - (size_t) std::distance (out.rbegin(), std::find_if (out.rbegin(), out.rend(), [] (float v) { return v != 0.0f; }));
+        ASSERT_LT (firstAtClip, out.size()) << "it did open";
+        std::cout << "at the clip from " << (double) firstAtClip / rate << " s, silent from " << (double) lastSound / rate << " s\n";
+        EXPECT_LE (lastSound - firstAtClip, momentSamples + (size_t) (2 * rig::LoudnessWatch::windowSeconds * rate)) << "loud for a moment only";
+        EXPECT_LT (levelDb (out, out.size() - (size_t) rate, out.size()), -200.0) << "silent after";
+    }
+
+    struct Case
+    {
+        const char* name;
+        float gainAfterASecond;
+        float inputOffset;
+        bool silenced;
+    };
+    const Case cases[] = {
+        { "a capture whose gain jumps to +60 dB", 1000.0f, 0.0f, true },
+        { "a capture whose gain jumps to +30 dB", 31.6f, 0.0f, false },
+        { "a unity capture fed DC of -6 dBFS beside its tone", 1.0f, 0.5f, false },
+    };
+    const auto run = [] (rig::CaptureEngineHolder& holder, std::vector<float> samples) {
+        for (size_t start = 0; start < samples.size(); start += 256)
+            holder.process (samples.data() + start, (int) std::min<size_t> (256, samples.size() - start));
+        return samples;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig::CaptureEngineHolder holder;
+        holder.loading().prepare (rate, 256);
+        auto* model = install (holder, infoWithRate (rate), rate, 256);
+        auto input = inputSamples ({ Signal::tone, 0.01, 247.0, 1.0 }, rate);
+        for (auto& v : input)
+            v += c.inputOffset;
+        run (holder, input);
+        ASSERT_FALSE (holder.isTooLoud());
+        model->gain = c.gainAfterASecond;
+        const auto out = run (holder, input);
+        EXPECT_EQ (holder.isTooLoud(), c.silenced);
+        if (c.silenced)
+        {
+            EXPECT_LT (levelDb (out, momentSamples + (size_t) (rig::LoudnessWatch::windowSeconds * rate) + 256, out.size()), -200.0);
+            install (holder, infoWithRate (rate), rate, 256);
+            run (holder, input);
+            EXPECT_FALSE (holder.isTooLoud()) << "the next capture plays";
+        }
+    }
+}
+
+// Every real capture, and captures of each architecture's usual shapes made to add up to +20 dB to noise at any level
+// from -40 to 0 dBFS, plays unsilenced over those levels, at the block's defaults and at its highest input gain.
+TEST_F (NamAmpBlockTest, RealCapturesAndUsualShapesAtPlus20DbPlayUnsilencedAtEveryLevel)
+{
+    constexpr double rate = 48000.0;
+    constexpr double levels[] = { -40.0, -30.0, -20.0, -10.0, 0.0 };
+    constexpr double secondsALevel = 0.4;
+    std::vector<float> rising;
+    for (const double db : levels)
+    {
+        const auto piece = inputSamples ({ Signal::noise, std::pow (10.0, db / 20.0), 0.0, secondsALevel }, rate);
+        rising.insert (rising.end(), piece.begin(), piece.end());
+    }
+    const auto loudestGainDb = [&] (const nlohmann::json& file) {
+        rig::NamAmpBlock block (namType());
+        block.prepare (rate, 256);
+        EXPECT_EQ (block.loadFile (writeFile ("measured.nam", file.dump())).portuguese(), "");
+        const auto out = playThrough (block, rising, 256);
+        double loudest = -600.0;
+        const auto piece = (size_t) (secondsALevel * rate);
+        for (size_t level = 0; level < std::size (levels); ++level)
+            loudest = std::max (loudest, levelDb (out, level * piece + piece / 2, (level + 1) * piece) - levels[level]);
+        return loudest;
+    };
+    const auto scaledTo20Db = [&] (nlohmann::json file, const std::function<double&(nlohmann::json&)>& scale) {
+        const double factor = std::pow (10.0, (20.0 - loudestGainDb (file)) / 20.0);
+        scale (file) *= factor;
+        return file;
+    };
+    const auto headScale = [] (nlohmann::json& file) -> double& { return file["weights"].back().get_ref<double&>(); };
+    const auto lstmHead = [] (nlohmann::json& file) -> double& {
+        auto& weights = file["weights"];
+        return weights[weights.size() - 2].get_ref<double&>();
+    };
+    const auto readJson = [] (const char* name) {
+        auto file = nlohmann::json::parse (juce::File (TARVOLEN_TESTDATA).getChildFile (juce::String ("nam/") + name).loadFileAsString().toStdString());
+        file["weights"].back() = file["weights"].back().get<double>(); // a double, to be scaled in place
+        return file;
+    };
+    rig::Lcg random (7);
+    std::vector<double> lstmWeights (4 * 16 * 17);
+    for (auto& w : lstmWeights)
+        w = 0.3 * random.next();
+    std::vector<double> lstmBiases (4 * 16);
+    for (auto& b : lstmBiases)
+        b = 0.3 * random.next();
+    auto lstm = lstmCapture (16, lstmWeights, lstmBiases, std::vector<double> (16, 0.1));
+    // A cabinet's response: a decaying noise of 2,048 taps, of energy +20 dB.
+    std::vector<double> cabinet (2048);
+    double energy = 0.0;
+    for (size_t n = 0; n < cabinet.size(); ++n)
+    {
+        cabinet[n] = random.next() * std::exp (-(double) n / 300.0);
+        energy += cabinet[n] * cabinet[n];
+    }
+    for (auto& tap : cabinet)
+        tap *= 10.0 / std::sqrt (energy);
+
+    std::vector<std::pair<std::string, nlohmann::json>> captures;
+    for (const char* real : { "feather.nam", "lite.nam", "standard-a.nam", "standard-b.nam", "wide-20.nam", "wide-24.nam" })
+        captures.push_back ({ real, readJson (real) });
+    captures.push_back ({ "feather at +20 dB", scaledTo20Db (readJson ("feather.nam"), headScale) });
+    captures.push_back ({ "standard-a at +20 dB", scaledTo20Db (readJson ("standard-a.nam"), headScale) });
+    captures.push_back ({ "wide-24 at +20 dB", scaledTo20Db (readJson ("wide-24.nam"), headScale) });
+    captures.push_back ({ "LSTM of 16 at +20 dB", scaledTo20Db (lstm, lstmHead) });
+    captures.push_back ({ "a cabinet's response at +20 dB", linearCapture (cabinet) });
+
+    for (const auto& [name, file] : captures)
+    {
+        for (const float inputDb : { 0.0f, 24.0f })
+        {
+            SCOPED_TRACE (name + ", input gain +" + std::to_string ((int) inputDb) + " dB");
+            rig::NamAmpBlock block (namType());
+            block.prepare (rate, 256);
+            block.setLiveValue (rig::captureParam::in, inputDb);
+            EXPECT_EQ (block.loadFile (writeFile ("shape.nam", file.dump())).portuguese(), "");
+            const auto out = playThrough (block, rising, 256);
+            EXPECT_EQ (block.fileProblem().portuguese(), "");
+            EXPECT_GT (levelDb (out, out.size() - out.size() / 5, out.size()), -40.0) << "heard";
+        }
     }
 }
