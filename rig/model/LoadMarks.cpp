@@ -1,12 +1,11 @@
 #include "rig/model/LoadMarks.h"
 
 #include "rig/bounded/BoundedText.h"
+#include "rig/model/RunningProcess.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 
-#include <signal.h>
 #include <unistd.h>
 
 namespace rig
@@ -17,20 +16,21 @@ namespace
 constexpr juce::int64 maxMarkBytes = 1024 * 1024;
 constexpr int maxMarkedFiles = 256;
 
-/** Whether process `pid` still runs: a program that is alive keeps its loads, whoever's it is. */
-bool isRunning (int pid)
-{
-    return pid > 0 && (::kill ((pid_t) pid, 0) == 0 || errno == EPERM);
-}
-
-/** The process that left a mark, from its name; 0 when the name is not a mark's. */
-int processOf (const juce::File& mark)
+/** The process that left a mark, from its name ("carregando-<id>-<start>-<number>.txt"); an id of 0 when the name
+    is not a mark's. */
+RunningProcess processOf (const juce::File& mark)
 {
     const auto name = mark.getFileName();
     if (! name.startsWith (LoadMarks::namePrefix) || ! name.endsWith (LoadMarks::nameSuffix))
-        return 0;
-    const auto pid = name.fromFirstOccurrenceOf (LoadMarks::namePrefix, false, false).upToFirstOccurrenceOf ("-", false, false);
-    return pid.containsOnly ("0123456789") && pid.length() < 10 ? pid.getIntValue() : 0;
+        return {};
+    juce::StringArray parts;
+    parts.addTokens (name.fromFirstOccurrenceOf (LoadMarks::namePrefix, false, false).upToLastOccurrenceOf (LoadMarks::nameSuffix, false, false), "-", "");
+    const auto number = [] (const juce::String& text, int maxDigits) {
+        return text.isNotEmpty() && text.containsOnly ("0123456789") && text.length() <= maxDigits;
+    };
+    if (parts.size() != 3 || ! number (parts[0], 9) || ! number (parts[1], 18) || ! number (parts[2], 9))
+        return {};
+    return { parts[0].getIntValue(), parts[1].getLargeIntValue() };
 }
 } // namespace
 
@@ -38,7 +38,9 @@ LoadMarks::LoadMarks (const juce::File& folder)
 {
     static std::atomic<int> made { 0 };
     takeMarksLeftBehind (folder);
-    markFile = folder.getChildFile (namePrefix + juce::String ((int) ::getpid()) + "-" + juce::String (++made) + nameSuffix);
+    const auto self = RunningProcess::of ((int) ::getpid());
+    markFile = folder.getChildFile (namePrefix + juce::String (self.pid) + "-" + juce::String (self.startTicks) + "-"
+                                    + juce::String (++made) + nameSuffix);
 }
 
 LoadMarks::~LoadMarks()
@@ -50,8 +52,8 @@ void LoadMarks::takeMarksLeftBehind (const juce::File& folder)
 {
     for (const auto& mark : folder.findChildFiles (juce::File::findFiles, false, juce::String (namePrefix) + "*" + nameSuffix))
     {
-        const int pid = processOf (mark);
-        if (pid == 0 || isRunning (pid))
+        const auto owner = processOf (mark);
+        if (owner.pid == 0 || owner.stillRuns())
             continue;
         // A mark cut short or written by hand is no list: it sets nothing aside.
         if (const auto text = bounded::readText (mark, maxMarkBytes); text && bounded::jsonWithinLimits (text.text))

@@ -12,13 +12,14 @@ namespace rig
     program died inside a load (a decoder that crashed on the file) does not load that file again by itself.
 
     Each running program keeps its own mark in the folder it is given (beside the settings): "carregando-" with
-    its process id, the object's number and ".txt", a JSON list of paths, written whole to a temporary file and
-    renamed over the mark before the load begins, and removed once no load is under way or the program quits
-    (`close`). A mark whose process no longer runs is what a program that died left: its files are set aside for
-    the run that found it (`isSetAside`), and the mark is removed. Loads that end, well or not, take their file off
-    the set-aside list, so the player can load it again by hand. A mark that cannot be written whole (a full or
-    read-only folder) is not written at all, the one it would replace removed: the loads go on unguarded, which
-    `takeUnwritableNotice` tells once. Any thread.
+    its process id and start (`RunningProcess`), the object's number and ".txt", a JSON list of paths, written whole
+    to a temporary file and renamed over the mark before the load begins, and removed once no load is under way or
+    the program quits (`close`). A mark whose process no longer runs (ended, a zombie, or its id taken by another
+    process since) is what a program that died left: its files are set aside for the run that found it
+    (`isSetAside`), and the mark is removed. Loads that end, well or not, take their file off the set-aside list, so
+    the player can load it again by hand. A mark that cannot be written whole (a full or read-only folder) is not
+    written at all, the one it would replace removed: the loads go on unguarded, which `takeUnwritableNotice` tells
+    once. Any thread.
 */
 class LoadMarks
 {

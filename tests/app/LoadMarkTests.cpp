@@ -6,6 +6,7 @@
 
 #include "rig/model/BlockRegistry.h"
 #include "rig/model/LoadMarks.h"
+#include "rig/model/RunningProcess.h"
 #include "tests/rig/model/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,30 @@ std::map<juce::String, juce::String> marksOnDisk (const juce::File& folder = set
     return marks;
 }
 
-/** A process id no program holds any more: a child that has ended and been reaped. */
-int endedProcess()
+/** A child that has ended: its id and start, read while it waited for its end to be taken. It is left a zombie
+    (which `kill (pid, 0)` still finds) until `reap`. */
+struct EndedChild
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit (0);
-    ::waitpid (child, nullptr, 0);
-    return (int) child;
-}
+    EndedChild()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit (0);
+        siginfo_t ended {};
+        ::waitid (P_PID, (id_t) child, &ended, WEXITED | WNOWAIT);
+        process = rig::RunningProcess::of ((int) child);
+    }
+    ~EndedChild() { reap(); }
+    void reap()
+    {
+        if (! reaped)
+            ::waitpid ((pid_t) process.pid, nullptr, 0);
+        reaped = true;
+    }
+
+    rig::RunningProcess process;
+    bool reaped = false;
+};
 
 /** A response block that only notes the marks on disk in `watched` while it loads its file, or reads it again at a
     new rate, then ends well or not as asked; a file named "stuck" holds its load until `release`. */
@@ -151,25 +167,44 @@ TEST_F (LoadMarks, AFileThatWasLoadingWhenTheProgramDiedIsSetAsideForTheNextStar
     ASSERT_EQ (dying->marksWhileLoading.size(), 1u);
     const auto leftBehind = dying->marksWhileLoading.begin()->second;
 
+    enum class Owner
+    {
+        ended,
+        zombie, // ended, its end not yet taken by its parent, as just after a kill -9
+        idTakenByAnother, // its id now another program's, started at another time
+        stillRunning, // whose loads are no crash
+    };
     struct Case
     {
         const char* name;
-        bool diedInTheLoad; // else the mark is a program's that still runs, whose loads are no crash
+        Owner owner;
         bool restoredAtStart; // else a preset stepped to names the file
     };
     const Case cases[] = {
-        { "died, the file restored at start", true, true },
-        { "died, the file in a preset stepped to", true, false },
-        { "still running, the file restored at start", false, true },
+        { "died, the file restored at start", Owner::ended, true },
+        { "died, the file in a preset stepped to", Owner::ended, false },
+        { "died, left a zombie", Owner::zombie, true },
+        { "died, its id another program's", Owner::idTakenByAnother, true },
+        { "still running, the file restored at start", Owner::stillRunning, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto mark = settingsFolder().getChildFile ("carregando-" + juce::String (c.diedInTheLoad ? endedProcess() : 1) + "-1.txt");
+        EndedChild child;
+        if (c.owner == Owner::ended)
+            child.reap();
+        if (c.owner == Owner::zombie)
+            ASSERT_EQ (::kill ((pid_t) child.process.pid, 0), 0) << "the zombie is found by its id";
+        const auto owner = c.owner == Owner::stillRunning  ? rig::RunningProcess::of ((int) ::getpid())
+                           : c.owner == Owner::idTakenByAnother ? rig::RunningProcess { 1, rig::RunningProcess::of (1).startTicks + 1 }
+                                                              : child.process;
+        ASSERT_NE (owner.startTicks, 0);
+        const bool diedInTheLoad = c.owner != Owner::stillRunning;
+        const auto mark = settingsFolder().getChildFile ("carregando-" + juce::String (owner.pid) + "-" + juce::String (owner.startTicks) + "-999.txt");
         ASSERT_TRUE (mark.replaceWithText (leftBehind));
 
         BrevoxProcessor next;
-        EXPECT_EQ (mark.exists(), ! c.diedInTheLoad) << "a dead program's mark is read once, by the start that found it";
+        EXPECT_EQ (mark.exists(), ! diedInTheLoad) << "a dead program's mark is read once, by the start that found it";
         const auto state = stateNaming (response);
         if (c.restoredAtStart)
             next.setStateInformation (state.getData(), (int) state.getSize());
@@ -180,7 +215,7 @@ TEST_F (LoadMarks, AFileThatWasLoadingWhenTheProgramDiedIsSetAsideForTheNextStar
 
         auto* block = responseBlock (next);
         ASSERT_NE (block, nullptr);
-        if (! c.diedInTheLoad)
+        if (! diedInTheLoad)
         {
             EXPECT_EQ (block->getLoadedFile(), response);
             EXPECT_TRUE (next.parts().status.text().isEmpty());
@@ -224,23 +259,32 @@ TEST_F (LoadMarks, AReReadAtANewRateIsMarkedWhileItRuns)
 }
 
 // A quit does not wait for a load stage that runs on past its bound: that load is abandoned, not crashed in, and the
-// next start must load its file as any other.
-TEST_F (LoadMarks, AQuitRemovesTheMarkOfALoadItLeavesRunning)
+// next start must load its file as any other. Two are left running: the one that ends first must not write again
+// the mark naming the other.
+TEST_F (LoadMarks, AQuitRemovesTheMarkOfTheLoadsItLeavesRunning)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("LoadMarks-quit/stuck.wav");
-    auto block = std::make_shared<MarkWatchingBlock>();
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("LoadMarks-quit");
     auto& rig = p.parts().rig;
-    ASSERT_NE (rig.placeBlock ({ 0, 1, 7 }, block), nullptr);
-    rig.loadBlockFile (block.get(), file);
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return block->loading.load(); }, 30000));
-    ASSERT_EQ (marksOnDisk().size(), 1u) << "marked while it runs";
+    std::vector<std::shared_ptr<MarkWatchingBlock>> blocks;
+    for (int i = 0; i < 2; ++i)
+    {
+        blocks.push_back (std::make_shared<MarkWatchingBlock>());
+        ASSERT_NE (rig.placeBlock ({ 0, 1, 6 + i }, blocks.back()), nullptr);
+        rig.loadBlockFile (blocks.back().get(), folder.getChildFile ("stuck-" + juce::String (i) + ".wav"));
+    }
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return blocks[0]->loading && blocks[1]->loading; }, 30000)) << "both load at once";
+    ASSERT_EQ (marksOnDisk().size(), 1u) << "marked while they run";
 
-    EXPECT_FALSE (rig.closeLoads (50)) << "the load holds on past the quit's bound";
-    EXPECT_TRUE (marksOnDisk().empty()) << "the quit took its mark away";
-    block->release();
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! block->isFileLoadPending(); }, 30000));
-    EXPECT_TRUE (marksOnDisk().empty()) << "the load that ended after the quit wrote no mark again";
-    rig.removeBlock ({ 0, 1, 7 });
+    EXPECT_FALSE (rig.closeLoads (50)) << "the loads hold on past the quit's bound";
+    EXPECT_TRUE (marksOnDisk().empty()) << "the quit took their mark away";
+    for (const auto& block : blocks)
+    {
+        block->release();
+        ASSERT_TRUE (testcat::pumpUntil ([&] { return ! block->isFileLoadPending(); }, 30000));
+        EXPECT_TRUE (marksOnDisk().empty()) << "a load that ended after the quit wrote a mark again";
+    }
+    for (int i = 0; i < 2; ++i)
+        rig.removeBlock ({ 0, 1, 6 + i });
 }
 
 /** Whether this process has a mount table of its own (the test command's private namespace), where a test may mount
@@ -251,18 +295,27 @@ bool ownMountTable()
     return ::geteuid() == 0 && mine != juce::File ("/proc/1/ns/mnt").getLinkedTarget();
 }
 
-/** `folder` made to take no new file for as long as it lives: full (a 16 KB file system filled up) or read-only. On
-    a mount table of its own as root, a real file system is mounted over it; elsewhere a full one is stood for by a
-    file size limit of a few bytes (a write cut short, then refused), and a read-only one by the folder's mode, which
-    holds for anyone but root. */
+/** How a folder takes no new file. */
+enum class Unwritable
+{
+    sizeLimit, // a file size limit of a few bytes, which holds for root too: a write cut short and then refused
+    fullFileSystem, // a 16 KB file system filled up, which refuses the whole write
+    readOnly,
+};
+
+/** `folder` made to take no new file for as long as it lives, as asked where this process can: a file system
+    mounted over it on a mount table of its own as root, or the folder's mode, which holds for anyone but root. */
 class UnwritableFolder
 {
 public:
-    UnwritableFolder (const juce::File& where, bool full) : folder (where)
+    UnwritableFolder (const juce::File& where, Unwritable how) : folder (where)
     {
         const auto path = folder.getFullPathName().toRawUTF8();
-        if (ownMountTable())
+        if (how == Unwritable::sizeLimit)
+            limit = std::make_unique<testing_support::FileSizeLimit> (8);
+        else if (ownMountTable())
         {
+            const bool full = how == Unwritable::fullFileSystem;
             mounted = ::mount ("tmpfs", path, "tmpfs", full ? 0 : MS_RDONLY, "size=16k") == 0;
             if (mounted && full)
             {
@@ -272,9 +325,7 @@ public:
                     filler.flush();
             }
         }
-        else if (full)
-            limit = std::make_unique<testing_support::FileSizeLimit> (8);
-        else if (::geteuid() != 0)
+        else if (how == Unwritable::readOnly && ::geteuid() != 0)
             modeChanged = ::chmod (path, 0555) == 0;
     }
 
@@ -296,70 +347,76 @@ private:
     std::unique_ptr<testing_support::FileSizeLimit> limit;
 };
 
+struct UnwritableSettings : testing_support::UserFolderTest, ::testing::WithParamInterface<Unwritable>
+{
+};
+
 // A settings folder that takes no mark guards no load: no mark, whole or cut short, stands there, the loads go on as
 // ever, and the player hears of it once.
-TEST_F (LoadMarks, AFolderThatTakesNoMarkLetsTheLoadsRunAndSaysSoOnce)
+TEST_P (UnwritableSettings, LetTheLoadsRunWithNoMarkAndSaySoOnce)
 {
-    struct Case
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                            .getChildFile ("LoadMarks-unwritable-" + juce::String ((int) ::getpid()) + "-" + juce::String ((int) GetParam()));
+    ASSERT_TRUE (folder.createDirectory());
+    auto& rig = p.parts().rig;
     {
-        const char* name;
-        bool full; // else read-only
-    };
-    for (const auto& c : { Case { "full", true }, Case { "read-only", false } })
-    {
-        SCOPED_TRACE (c.name);
-        const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                .getChildFile ("LoadMarks-unwritable-" + juce::String ((int) ::getpid()) + "-" + c.name);
-        ASSERT_TRUE (folder.createDirectory());
-        auto& rig = p.parts().rig;
+        const UnwritableFolder unwritable (folder, GetParam());
+        if (! unwritable.made())
         {
-            const UnwritableFolder unwritable (folder, c.full);
-            if (! unwritable.made())
-            {
-                std::cout << "a read-only folder stops no write of root outside a mount table of its own: row skipped\n";
-                folder.deleteRecursively();
-                continue;
-            }
-            rig.setLoadMarks (std::make_shared<rig::LoadMarks> (folder));
-            const auto notice = "Nao foi possivel gravar na pasta de configuracoes (" + folder.getFullPathName() + ")";
-            int shown = 0;
-            int lastRevision = p.parts().status.revision();
-            const auto countShown = [&] {
-                if (const int revision = p.parts().status.revision(); revision != lastRevision)
-                {
-                    lastRevision = revision;
-                    shown += p.parts().status.text().startsWith (notice) ? 1 : 0;
-                }
-            };
-            for (int round = 0; round < 2; ++round)
-            {
-                SCOPED_TRACE (round == 0 ? "the first sixteen loads" : "sixteen loads more");
-                std::vector<std::shared_ptr<MarkWatchingBlock>> blocks;
-                for (int i = 0; i < 16; ++i)
-                {
-                    blocks.push_back (std::make_shared<MarkWatchingBlock> (folder));
-                    ASSERT_NE (rig.placeBlock ({ i / 8, 1, i % 8 }, blocks.back()), nullptr);
-                    rig.loadBlockFile (blocks.back().get(), folder.getChildFile ("response-" + juce::String (i) + ".wav"));
-                }
-                ASSERT_TRUE (testcat::pumpUntil ([&] {
-                    countShown();
-                    return std::none_of (blocks.begin(), blocks.end(), [] (const auto& b) { return b->isFileLoadPending(); });
-                }, 30000));
-                testcat::pumpUntil ([&] { countShown(); return false; }, 300);
-                for (const auto& block : blocks)
-                {
-                    EXPECT_TRUE (block->loading.load()) << "loaded as ever";
-                    EXPECT_TRUE (block->marksWhileLoading.empty()) << "no mark in place, whole or cut short";
-                }
-                EXPECT_TRUE (marksOnDisk (folder).empty());
-                EXPECT_EQ (shown, 1) << "told once, and then no more";
-                EXPECT_TRUE (p.parts().status.text().startsWith (notice)) << "the loads that went well leave it standing";
-                for (int i = 0; i < 16; ++i)
-                    rig.removeBlock ({ i / 8, 1, i % 8 });
-            }
+            folder.deleteRecursively();
+            GTEST_SKIP() << "only a mount table of this test's own, as root, or a user other than root makes such a folder here";
         }
-        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*carregando*").isEmpty()) << "no file of a mark left";
-        folder.deleteRecursively();
+        rig.setLoadMarks (std::make_shared<rig::LoadMarks> (folder));
+        const auto notice = "Nao foi possivel gravar na pasta de configuracoes (" + folder.getFullPathName() + ")";
+        int shown = 0;
+        int lastRevision = p.parts().status.revision();
+        const auto countShown = [&] {
+            if (const int revision = p.parts().status.revision(); revision != lastRevision)
+            {
+                lastRevision = revision;
+                shown += p.parts().status.text().startsWith (notice) ? 1 : 0;
+            }
+        };
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE (round == 0 ? "the first sixteen loads" : "sixteen loads more");
+            std::vector<std::shared_ptr<MarkWatchingBlock>> blocks;
+            for (int i = 0; i < 16; ++i)
+            {
+                blocks.push_back (std::make_shared<MarkWatchingBlock> (folder));
+                ASSERT_NE (rig.placeBlock ({ i / 8, 1, i % 8 }, blocks.back()), nullptr);
+                rig.loadBlockFile (blocks.back().get(), folder.getChildFile ("response-" + juce::String (i) + ".wav"));
+            }
+            ASSERT_TRUE (testcat::pumpUntil ([&] {
+                countShown();
+                return std::none_of (blocks.begin(), blocks.end(), [] (const auto& b) { return b->isFileLoadPending(); });
+            }, 30000));
+            testcat::pumpUntil ([&] { countShown(); return false; }, 300);
+            for (const auto& block : blocks)
+            {
+                EXPECT_TRUE (block->loading.load()) << "loaded as ever";
+                EXPECT_TRUE (block->marksWhileLoading.empty()) << "no mark in place, whole or cut short";
+            }
+            EXPECT_TRUE (marksOnDisk (folder).empty());
+            EXPECT_EQ (shown, 1) << "told once, and then no more";
+            EXPECT_TRUE (p.parts().status.text().startsWith (notice)) << "the loads that went well leave it standing";
+            for (int i = 0; i < 16; ++i)
+                rig.removeBlock ({ i / 8, 1, i % 8 });
+        }
     }
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*carregando*").isEmpty()) << "no file of a mark left";
+    folder.deleteRecursively();
 }
+
+INSTANTIATE_TEST_SUITE_P (LoadMarks, UnwritableSettings,
+                          ::testing::Values (Unwritable::sizeLimit, Unwritable::fullFileSystem, Unwritable::readOnly),
+                          [] (const auto& info) {
+                              switch (info.param)
+                              {
+                                  case Unwritable::sizeLimit: return "FullByAFileSizeLimit";
+                                  case Unwritable::fullFileSystem: return "FullFileSystem";
+                                  case Unwritable::readOnly: return "ReadOnly";
+                              }
+                              return "";
+                          });
 } // namespace

@@ -3,7 +3,8 @@
 # the test's own: root's, else a user namespace's), `cmake --install` to a fresh prefix succeeds and puts there the
 # program, its decoder, the desktop entry and the icon, and nothing else; the entry's Exec line, run as a desktop's
 # launcher runs it (from the home folder, in a bare environment), starts the installed program, which says it has no
-# display to open. Usage: run-install-from-a-read-only-tree.sh <cmake> <build folder>
+# display to open. Every write of the install is traced (strace), and each must lie under the prefix.
+# Usage: run-install-from-a-read-only-tree.sh <cmake> <build folder>
 set -euo pipefail
 cmake=$1
 build=$(cd "$2" && pwd)
@@ -25,8 +26,15 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvolen-install-$$-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 prefix="$scratch/prefix"
 
-"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 \
+# Every call that makes, changes or removes a name, or opens one to write, traced: each must lie under the prefix, in
+# whichever folder it would land, read-only or not.
+writes=open,openat,creat,truncate,mkdir,mkdirat,rmdir,unlink,unlinkat,mknod,mknodat,chmod,fchmodat,chown,lchown,fchownat
+writes=$writes,utime,utimes,utimensat,futimesat,rename,renameat,renameat2,link,linkat,symlink,symlinkat
+(cd "$scratch" && strace -f -z -y -qq -o "$scratch/install.trace" -e trace="$writes" \
+  "$cmake" --install "$build" --prefix "$prefix") >"$scratch/install.log" 2>&1 \
   || { cat "$scratch/install.log" >&2; echo "the install from a read-only build tree failed" >&2; exit 1; }
+outside=$(python3 "$(dirname "$0")/../support/writes-outside.py" "$scratch/install.trace" "$scratch" "$prefix" /dev/null) \
+  || { echo "the install wrote outside its prefix: $outside" >&2; exit 1; }
 installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
 expected="./bin/Tarvolen ./bin/tarvolen-decode ./share/applications/tarvolen.desktop ./share/icons/hicolor/512x512/apps/tarvolen.png "
 [ "$installed" = "$expected" ] || { echo "installed: $installed; expected: $expected" >&2; exit 1; }

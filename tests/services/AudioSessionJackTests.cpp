@@ -879,12 +879,14 @@ TEST_F (AudioSessionOnJack, ACardWhosePortsGoIsToldGoneAtOnceAndTakenBackWhenThe
     } listener (devices);
     devices.addAudioCallback (&listener);
 
+    // "At once" is the server's port notice, its thread woken on a loaded machine: a second, not the server's wait.
+    constexpr int atOnceMs = 1000;
     card = {}; // the cable pulled
-    const bool told = pumpUntil ([&] { return listener.told; }, 30000);
+    const bool told = pumpUntil ([&] { return listener.told; }, atOnceMs);
     devices.removeAudioCallback (&listener);
-    EXPECT_TRUE (told) << "the device never told of its interface's going";
+    EXPECT_TRUE (told) << "the device did not tell of its interface's going within " << atOnceMs << " ms";
     EXPECT_TRUE (listener.toldOpenAndGone) << "not told as a state of its own, open on a server that runs";
-    ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return session->isLost(); }, atOnceMs)) << "the interface not lost within " << atOnceMs << " ms of its telling";
     EXPECT_FALSE (session->isServerAway());
     EXPECT_EQ (session->runningDevice(), nullptr) << "its figures still shown";
     EXPECT_TRUE (road.inputMute);

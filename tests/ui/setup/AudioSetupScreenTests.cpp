@@ -68,8 +68,9 @@ struct OpenScreen
 const std::array<juce::Rectangle<int>, 3> verdictAreas { juce::Rectangle<int> (685, 335, 579, 52), juce::Rectangle<int> (685, 394, 579, 52),
                                                          juce::Rectangle<int> (685, 453, 579, 52) };
 const juce::Rectangle<int> deviceLight (98, 110, 10, 10);
-// The guitar's level bar and the line under it with its held value at the right.
+// The guitar's level bar and the line under it with its held value at the right; the output's, likewise.
 const juce::Rectangle<int> guitarMeterArea (56, 300, 579, 12), guitarHintArea (56, 317, 579, 16);
+const juce::Rectangle<int> outputMeterArea (56, 435, 579, 30), outputHintArea (56, 470, 579, 16);
 
 /** The texts the screen paints in its verdicts' wells, without blanks. */
 std::array<juce::String, 3> verdictTexts (ui::AudioSetupScreen& screen)
@@ -535,21 +536,47 @@ TEST (AudioSetupScreen, NothingOfADeviceThatDoesNotRunIsShown)
         ASSERT_TRUE (setup::rateCardSubtitle (s.app.session).contains ("ms"));
         // The readings the meters held as the device went: a guitar at -20 dBFS, an output at -10.
         tv::MetersProbe readings { s.app.processor.parts().meters };
-        readings.hold()[tv::Meters::rawInputMeter] = readings.level()[tv::Meters::rawInputMeter] = -20.0f;
-        for (const auto side : { tv::Meters::outputLeftMeter, tv::Meters::outputRightMeter })
-            readings.hold()[side] = readings.level()[side] = -10.0f;
-        const auto guitarValue = [&s] {
-            const testing_support::Picture picture (s.screen.getWidth(), s.screen.getHeight(), [&] (juce::Graphics& g) { s.screen.paint (g); });
-            return picture.textIn (guitarHintArea.withTrimmedLeft (guitarHintArea.getWidth() - 170));
+        const auto setReadings = [&readings] (float guitar, float output) {
+            readings.hold()[tv::Meters::rawInputMeter] = readings.level()[tv::Meters::rawInputMeter] = guitar;
+            for (const auto side : { tv::Meters::outputLeftMeter, tv::Meters::outputRightMeter })
+                readings.hold()[side] = readings.level()[side] = output;
         };
-        ASSERT_TRUE (guitarValue().contains ("-20")) << "the reading is shown while the device runs: " << guitarValue();
+        setReadings (-20.0f, -10.0f);
+        // What the screen paints of the readings: the held values' lines, and the bars as pixels.
+        struct Painted
+        {
+            juce::String guitarValue, outputValue;
+            juce::Image guitarBar, outputBars;
+        };
+        const auto painted = [&s] {
+            const testing_support::Picture picture (s.screen.getWidth(), s.screen.getHeight(), [&] (juce::Graphics& g) { s.screen.paint (g); });
+            return Painted { picture.textIn (guitarHintArea.withTrimmedLeft (guitarHintArea.getWidth() - 170)),
+                             picture.textIn (outputHintArea.withTrimmedLeft (outputHintArea.getWidth() - 220)),
+                             picture.image.getClippedImage (guitarMeterArea).createCopy(),
+                             picture.image.getClippedImage (outputMeterArea).createCopy() };
+        };
+        const auto samePixels = [] (const juce::Image& a, const juce::Image& b) {
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+            return true;
+        };
+        const auto running = painted();
+        ASSERT_TRUE (running.guitarValue.contains ("-20")) << "the reading is shown while the device runs: " << running.guitarValue;
+        ASSERT_TRUE (running.outputValue.contains ("-10")) << "the reading is shown while the device runs: " << running.outputValue;
         c.away (s.app);
         s.app.session.notify();
-        EXPECT_EQ (guitarValue(), testing_support::drawn (ui::tr ("sem leitura"))) << "a guitar reading from before";
-        const auto shown = setup::meterReadings (s.app.session, s.app.processor.parts().meters);
-        EXPECT_EQ (setup::outputValue (shown, false).word, ui::tr ("sem leitura")) << "an output reading from before";
-        EXPECT_EQ (shown.guitar, -100.0f) << "the guitar's meter bar still full";
-        EXPECT_EQ (std::max (shown.left, shown.right), -100.0f) << "the output's meter bars still full";
+        const auto stale = painted();
+        setReadings (-100.0f, -100.0f);
+        const auto silent = painted();
+        setReadings (-20.0f, -10.0f);
+        ASSERT_FALSE (samePixels (running.guitarBar, silent.guitarBar) || samePixels (running.outputBars, silent.outputBars))
+            << "the bars showed no reading while the device ran";
+        EXPECT_EQ (stale.guitarValue, testing_support::drawn (ui::tr ("sem leitura"))) << "a guitar reading from before";
+        EXPECT_EQ (stale.outputValue, testing_support::drawn (ui::tr ("sem leitura"))) << "an output reading from before";
+        EXPECT_TRUE (samePixels (stale.guitarBar, silent.guitarBar)) << "the guitar's meter bar shows a reading from before";
+        EXPECT_TRUE (samePixels (stale.outputBars, silent.outputBars)) << "the output's meter bars show a reading from before";
 
         const auto state = setup::deviceState (s.app.session);
         EXPECT_TRUE (state.title.startsWith (ui::tr (c.title)));
