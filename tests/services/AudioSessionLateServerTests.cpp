@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -242,4 +243,94 @@ INSTANTIATE_TEST_SUITE_P (
                      Scenario { "JackdInThePlaceOfPipeWire", Server::pipeWire, Server::pipeWire, Server::jackd, false },
                      Scenario { "PipeWireInThePlaceOfJackd", Server::jackd, Server::jackd, Server::pipeWire, false }),
     [] (const testing::TestParamInfo<Scenario>& info) { return std::string (info.param.name); });
+
+/** The servers taking turns: the setup confirmed on one, the other started in its place while it is away and stopped
+    again, then the first started again; three rounds. */
+struct Turns
+{
+    const char* name;
+    Server confirmedOn;
+    Server other;
+};
+
+void PrintTo (const Turns& turns, std::ostream* out)
+{
+    *out << turns.name;
+}
+
+class ServersInTurn : public testing::TestWithParam<Turns>
+{
+};
+
+TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const auto& turns = GetParam();
+    const ServerChoice choice { "tarvolen-turns-" + juce::String ((int) getpid()) };
+    PrivateJackServer jackd { choice.name };
+    const auto launch = [&] (Server server) {
+        return server == Server::jackd ? runsOrGiveUp (jackd.launch()) : askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START");
+    };
+    const auto stop = [&] (Server server) {
+        if (server == Server::pipeWire)
+            return askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP");
+        jackd.stop();
+        return true;
+    };
+    // The private PipeWire runs as the test starts.
+    if (turns.confirmedOn == Server::jackd)
+    {
+        ASSERT_TRUE (stop (Server::pipeWire));
+        if (! runsOrGiveUp (jackd.start()))
+            return;
+    }
+
+    const auto confirmed = interfaceOf (turns.confirmedOn);
+    const auto other = interfaceOf (turns.other);
+    ProgramStart start (confirmed.name, confirmed.captures, confirmed.playbacks);
+    Listener listener;
+    start.devices.addAudioCallback (&listener);
+    auto& session = *start.session;
+    const auto plays = [&] {
+        const auto before = listener.frames.load();
+        return pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000);
+    };
+    const auto offers = [&] (const Interface& interface) {
+        const auto& choices = session.interfaceChoices().list();
+        return std::any_of (choices.begin(), choices.end(), [&] (const auto& c) { return c.outputName == interface.name; });
+    };
+    ASSERT_TRUE (start.joinedWithin (confirmed.name, 10000));
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    ASSERT_TRUE (plays());
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (stop (turns.confirmedOn));
+        ASSERT_TRUE (pumpUntil ([&] { return session.isLost(); }, 10000));
+        ASSERT_TRUE (launch (turns.other));
+        ASSERT_TRUE (pumpUntil ([&] { return offers (other) && ! session.isServerAway(); }, 10000))
+            << "\"Usar\" does not offer the other server's interface";
+        EXPECT_EQ (session.runningDevice(), nullptr) << "took the other server's interface unasked";
+
+        ASSERT_TRUE (stop (turns.other));
+        EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
+            << "\"Usar\" still offers the interface of a server that is gone";
+        const auto since = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (launch (turns.confirmedOn));
+        EXPECT_TRUE (start.joinedWithin (confirmed.name, 10000)) << "not back within 10 s of its server's start";
+        EXPECT_TRUE (pumpUntil ([&] { return linkedTo (confirmed); }, 10000)) << "the ports are not linked";
+        std::cerr << "back and linked " << juce::Time::getMillisecondCounter() - since << " ms after the server's start\n";
+        EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
+        testing_support::confirmOnSetupScreen (session, start.road); // Play
+        ASSERT_TRUE (plays()) << "Play plays nothing";
+    }
+    start.devices.removeAudioCallback (&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rounds, ServersInTurn,
+                          testing::Values (Turns { "JackdPipeWireJackd", Server::jackd, Server::pipeWire },
+                                           Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd }),
+                          [] (const testing::TestParamInfo<Turns>& info) { return std::string (info.param.name); });
 } // namespace
