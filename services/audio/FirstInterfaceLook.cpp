@@ -13,7 +13,7 @@ namespace services
 bool FirstInterfaceLook::jackServerWithoutInterface (juce::AudioIODeviceType& type)
 {
     auto* jack = dynamic_cast<JackDeviceType*> (&type);
-    return jack != nullptr && jack->reachedServer() && jack->getDeviceNames (false).isEmpty();
+    return jack != nullptr && jack->getDeviceNames (false).isEmpty() && jack->serverReachable();
 }
 
 FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::function<bool()>& openingDue)

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <future>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -243,6 +245,64 @@ INSTANTIATE_TEST_SUITE_P (
                      Scenario { "JackdInThePlaceOfPipeWire", Server::pipeWire, Server::pipeWire, Server::jackd, false },
                      Scenario { "PipeWireInThePlaceOfJackd", Server::jackd, Server::jackd, Server::pipeWire, false }),
     [] (const testing::TestParamInfo<Scenario>& info) { return std::string (info.param.name); });
+
+/** Threads that spin until they go, as other programs keep a busy machine's cores. */
+class BusyLoops
+{
+public:
+    explicit BusyLoops (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this] {
+                while (! stop.load (std::memory_order_relaxed))
+                {
+                }
+            });
+    }
+    ~BusyLoops()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+// A login's first start on a busy desktop whose PipeWire answers before its card reaches its JACK side (the session
+// manager brings it): ALSA's "default" is that server's own resampling route, and is never taken while its JACK side
+// can be reached; the card is joined once it shows, and Play plays.
+TEST (FirstStartOnABusyPipeWire, WaitsForItsJackSideAndPlaysThere)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const auto card = interfaceOf (Server::pipeWire);
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_STOP"));
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_START_SERVER"));
+    const BusyLoops busy (12);
+
+    ProgramStart start;
+    Listener listener;
+    start.devices.addAudioCallback (&listener);
+    auto& session = *start.session;
+    const auto opened = [&start] {
+        auto* device = start.devices.getCurrentAudioDevice();
+        return device != nullptr ? device->getTypeName() + " " + device->getName() : juce::String ("nothing");
+    };
+    EXPECT_EQ (start.devices.getCurrentAudioDevice(), nullptr) << "the start opened " << opened();
+    pumpFor (1000);
+    EXPECT_EQ (start.devices.getCurrentAudioDevice(), nullptr) << "the look opened " << opened();
+
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START_SESSION"));
+    EXPECT_TRUE (start.joinedWithin (card.name, 10000)) << "took " << opened();
+    EXPECT_TRUE (pumpUntil ([&] { return linkedTo (card); }, 10000)) << "the ports are not linked";
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    const auto before = listener.frames.load();
+    EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 10000)) << "Play plays nothing";
+    start.devices.removeAudioCallback (&listener);
+}
 
 /** The servers taking turns: the setup confirmed on one, the other started in its place while it is away and stopped
     again, then the first started again; three rounds. */
