@@ -68,8 +68,9 @@ bool JackClient::endedUntold() const
 {
     // PipeWire's library tells only an active client of its server's end: one that only read the server (a scan's)
     // would stay live for good, listing the ended server's interfaces and keeping the program off the server that
-    // comes next. A held server's socket still takes a connection.
-    return client != nullptr && ! active && ! calls.serverAnswers();
+    // comes next. A held server's socket still takes a connection. jackd's library tells every client, and a client
+    // of it closed before its thread has done with the news could leave the library locked: its word is waited for.
+    return client != nullptr && ! active && calls.isPipeWires() && ! calls.serverAnswers();
 }
 
 bool JackClient::leftBehind() const

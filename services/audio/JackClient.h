@@ -31,7 +31,8 @@ namespace services
       PipeWire's only `jack_on_shutdown`), or by a process callback that stopped arriving for `silentLimitMs` while
       the client is active (a server that went without a word: held, or hung). Nothing more is asked of the library
       but the close; a silent server's client is live again once its cycles come back.
-      Or, never made active, its server's socket no longer answers (PipeWire's library tells only active clients).
+      Or, a client of PipeWire's library never made active, its server's socket no longer answers (that library
+      tells only active clients).
       Or left behind: its cycles stopped for `leftBehindMs` while the server's went on. PipeWire's JACK layer (0.3.65)
       leaves a client so for good, however it is deactivated and activated again, when a new buffer size reaches
       it within its first cycles; only a new client plays again.
@@ -181,7 +182,8 @@ private:
     int inputCount = 0;
     std::atomic<int> outputCount { 0 };
     std::vector<std::pair<juce::String, juce::String>> ownConnections;
-    /** Never made active, and its server's socket no longer answers: the server ended without a word to it. */
+    /** Of PipeWire's library, never made active, and its server's socket no longer answers: the server ended without
+        a word to it. */
     bool endedUntold() const;
 
     bool active = false;

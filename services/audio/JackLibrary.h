@@ -64,6 +64,8 @@ public:
     /** Whether this library's server answers on its socket now (platform/AudioServerSockets.h). Any thread but the
         audio one: a connection is taken and let go. */
     bool serverAnswers() const;
+    /** PipeWire's library (pipewire-jack): it tells only an active client of its server's end, jackd's every client. */
+    bool isPipeWires() const { return server == Server::pipeWire; }
 
 #define TARVOLEN_JACK_CALL_POINTER(name) decltype (&::name) name = nullptr;
     TARVOLEN_JACK_CALLS (TARVOLEN_JACK_CALL_POINTER)
