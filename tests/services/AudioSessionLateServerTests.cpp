@@ -4,6 +4,9 @@
 // in a fresh home; PipeWire whose interface reaches its JACK side only once its session manager starts, seconds after
 // the server, within 10 s of that. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
 // This executable links none either, so that nothing but the program's own loading decides which library it calls.
+#include "services/audio/AlsaDeviceType.h"
+#include "services/audio/DeviceSignature.h"
+#include "services/audio/DeviceTypes.h"
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackPorts.h"
 #include "tests/rig/model/MessageLoop.h"
@@ -28,6 +31,7 @@ using testcat::pumpUntil;
 using testing_support::PrivateJackServer;
 using testing_support::ProgramStart;
 using testing_support::runsOrGiveUp;
+using testing_support::FakeRoad;
 using testing_support::ServerChoice;
 
 const testing_support::OwnSharedMemory ownSharedMemory;
@@ -302,6 +306,62 @@ TEST (FirstStartOnABusyPipeWire, WaitsForItsJackSideAndPlaysThere)
     const auto before = listener.frames.load();
     EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 10000)) << "Play plays nothing";
     start.devices.removeAudioCallback (&listener);
+}
+
+// A player who confirmed ALSA's "default" (PipeWire's ALSA layer) starts the program before PipeWire: once PipeWire
+// is up, the saved route opens again, and stays; nothing is saved before Play.
+TEST (SavedAlsaRoute, PipeWireAfterTheProgramOpensItAgain)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    namespace keys = services::settingKeys;
+    juce::TemporaryFile settingsFile { ".settings" };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
+    FakeRoad road;
+    const auto programTypes = [] (juce::AudioDeviceManager& devices) {
+        devices.initialise (0, 0, nullptr, true);
+        devices.closeAudioDevice();
+        services::JackDeviceType::addTo (devices, "Tarvolen");
+        services::AlsaDeviceType::replaceJucesType (devices);
+    };
+    {
+        // The earlier start, on ALSA's "default" with PipeWire running, confirmed with Play.
+        juce::AudioDeviceManager devices;
+        programTypes (devices);
+        devices.setCurrentAudioDeviceType (services::AlsaDeviceType::typeName, true);
+        auto* type = devices.getCurrentDeviceTypeObject();
+        type->scanForDevices();
+        auto setup = devices.getAudioDeviceSetup();
+        setup.outputDeviceName = services::defaultInterface (*type, false);
+        setup.inputDeviceName = services::defaultInterface (*type, true);
+        setup.sampleRate = 48000.0;
+        setup.inputChannels = services::channelRange (0, 1);
+        setup.outputChannels = services::channelRange (0, 2);
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+        ASSERT_TRUE (pumpUntil ([&] { return services::signatureOf (devices.getCurrentAudioDevice()).isNotEmpty(); }, 5000));
+        services::AudioSession session (devices, road, settings, [] {});
+        session.start ({});
+        testing_support::confirmOnSetupScreen (session, road);
+        ASSERT_EQ (services::typeOfSignature (settings.getValue (keys::audioConfirmed)), services::AlsaDeviceType::typeName);
+    }
+    const auto saved = settings.getValue (keys::audioConfirmed);
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP"));
+
+    juce::AudioDeviceManager devices;
+    programTypes (devices);
+    road.outputCut = true;
+    const auto setup = services::startSetup (nullptr, settings);
+    services::AudioSession session (devices, road, settings, [] {});
+    session.start ([&] { services::openStartDevice (devices, 2, 2, setup.get()); });
+    pumpFor (5000);
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
+    const auto kept = [&] { return services::signatureOf (session.runningDevice()) == saved; };
+    EXPECT_TRUE (pumpUntil (kept, 10000)) << "runs " << services::signatureOf (devices.getCurrentAudioDevice())
+                                          << " instead of " << saved;
+    pumpFor (1000);
+    EXPECT_EQ (settings.getValue (keys::audioConfirmed), saved) << "saved before Play";
+    EXPECT_TRUE (kept()) << "runs " << services::signatureOf (devices.getCurrentAudioDevice());
 }
 
 /** The servers taking turns: the setup confirmed on one, the other started in its place while it is away and stopped
