@@ -62,7 +62,43 @@ void AudioSession::start (const std::function<void()>& openStartDevice)
     evaluate();
     askSavedBufferSize();
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    startedMs = millisecondsNow();
     startTimerHz (timerHz);
+    endLookIfOver();
+}
+
+void AudioSession::endLookIfOver()
+{
+    if (! looking || ! isTimerRunning())
+        return;
+    // A server that answers and lists no interface yet is coming up (PipeWire's, before its session manager brings
+    // the card): its interface is still looked for, as the first look (FirstInterfaceLook) and the reconnection do.
+    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (deviceManager, JackDevice::typeName));
+    const bool serverComingUp = runningDevice() == nullptr && jack != nullptr && jack->reachedServer()
+                             && jack->getDeviceNames (false).isEmpty();
+    if (serverComingUp && elapsedSince (startedMs, millisecondsNow()) < firstLookBoundMs)
+        return;
+    looking = false;
+    if (auto played = std::exchange (keptPlay, nullptr))
+    {
+        acceptCurrentSetup();
+        played();
+    }
+    notify();
+}
+
+void AudioSession::play (std::function<void()> onTheRoad)
+{
+    if (looking)
+    {
+        keptPlay = onTheRoad ? std::move (onTheRoad) : [] {};
+        notify();
+        return;
+    }
+    acceptCurrentSetup();
+    if (onTheRoad)
+        onTheRoad();
+    notify();
 }
 
 void AudioSession::askSavedBufferSize()
@@ -458,6 +494,7 @@ void AudioSession::timerCallback()
     else
         lookForInterface();
 
+    endLookIfOver();
     figures.sampleIfDue (at);
 }
 

@@ -60,6 +60,15 @@ public:
         device state is saved (not while a rate or buffer change counts down), and the setup screen is no longer
         asked for. No notification. */
     void acceptCurrentSetup();
+    /** The player's Play: acceptCurrentSetup, then `onTheRoad` (the road's own confirmation), then the views told; or,
+        while the first look runs (isLooking), all of it once the look has ended, whatever it found: a press made
+        before the interface opened is kept, never lost. A later press replaces the one kept. */
+    void play (std::function<void()> onTheRoad);
+    /** The start's first look for the interface runs: from the session's making until its start has opened what it
+        could, and on while a JACK server answers with no interface listed (one coming up), at most
+        `firstLookBoundMs` from the start. The setup screen says it is looking, not that there is no interface. */
+    bool isLooking() const { return looking; }
+    static constexpr std::int32_t firstLookBoundMs = 10000;
     /** Asks the editor for the setup screen and tells the views. */
     void requestSetup();
     /** The player's search: the device type (and a JACK server beside it) looks for interfaces again, the choices are rebuilt and a lost
@@ -143,6 +152,9 @@ private:
     /** Looks for the confirmed interface and reopens it once it is listed again whole; the reopening at most every
         1500 ms. */
     void tryReconnect();
+    /** Ends the first look once the start has run and no JACK server is coming up with its interface, or its bound
+        has passed; a Play kept meanwhile is played then. */
+    void endLookIfOver();
     /** Tells the screen `what` (until the next setup applied or Play) and notifies. */
     void tell (Notice what);
 
@@ -174,6 +186,9 @@ private:
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
     juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
+    bool looking = true;                       // see isLooking
+    std::uint32_t startedMs = 0;               // when start ran
+    std::function<void()> keptPlay;            // a Play pressed during the first look, its road's part; empty when none
 
     RateBufferCountdown rateBufferCountdown;   // of the last rate or buffer change
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once

@@ -13,7 +13,7 @@ namespace services
 bool FirstInterfaceLook::jackServerWithoutInterface (juce::AudioIODeviceType& type)
 {
     auto* jack = dynamic_cast<JackDeviceType*> (&type);
-    return jack != nullptr && jack->reachedServer() && jack->getDeviceNames (false).isEmpty();
+    return jack != nullptr && jack->getDeviceNames (false).isEmpty() && jack->serverReachable();
 }
 
 FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::function<bool()>& openingDue)
@@ -72,6 +72,15 @@ FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
         deviceManager.setAudioDeviceSetup (setup, false);
     }
+    // ALSA's "default" on a desktop opens once its sound server answers, which may be a JACK server too (PipeWire's)
+    // that came up after the look found none: its card is waited for instead.
+    if (found->getTypeName() != JackDevice::typeName)
+        if (auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (deviceManager, JackDevice::typeName));
+            jack != nullptr && jack->serverReachable())
+        {
+            deviceManager.closeAudioDevice();
+            return Result::listedNone;
+        }
     noteIfShortOfCapture (*found);
     return Result::opened;
 }

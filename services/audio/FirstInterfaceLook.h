@@ -36,8 +36,8 @@ private:
     /** Notes the device just opened on `type` as short of its own capture when it has no inputs or takes them from
         another interface than its output's. */
     void noteIfShortOfCapture (const juce::AudioIODeviceType& type);
-    /** Whether `type`, just scanned, is the JACK type on a server that answers and lists no interface yet: a server
-        coming up, whose card has not reached its JACK side. */
+    /** Whether `type`, just scanned, is the JACK type on a server that can be reached and lists no interface yet: a
+        server coming up, whose card has not reached its JACK side, or whose client a loaded machine has not let open. */
     static bool jackServerWithoutInterface (juce::AudioIODeviceType& type);
 
     juce::AudioDeviceManager& deviceManager;

@@ -3,6 +3,7 @@
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
+#include "services/audio/JackDeviceType.h"
 #include "services/settings/SettingKeys.h"
 
 namespace services
@@ -46,7 +47,19 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
 
 void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* setup)
 {
-    manager.initialise (inputs, outputs, setup, setup == nullptr, firstStartDevice (manager, setup), nullptr);
+    const auto preferred = firstStartDevice (manager, setup);
+    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (manager, JackDevice::typeName));
+    if (setup == nullptr && preferred.isEmpty() && jack != nullptr && jack->serverReachable())
+    {
+        // A JACK server that lists no interface yet is one coming up (PipeWire's card reaches its JACK side with its
+        // session manager, seconds later on a loaded machine): ALSA's "default", which JUCE would take, is that same
+        // server's resampling route. Nothing opens; the first look (FirstInterfaceLook) waits for the card.
+        juce::XmlElement onJack ("DEVICESETUP");
+        onJack.setAttribute ("deviceType", JackDevice::typeName);
+        manager.initialise (inputs, outputs, &onJack, false, {}, nullptr);
+        return;
+    }
+    manager.initialise (inputs, outputs, setup, setup == nullptr, preferred, nullptr);
     auto* device = manager.getCurrentAudioDevice();
     if (setup != nullptr || device == nullptr)
         return;

@@ -23,6 +23,7 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
 /** Opens on `manager` the device a start opens, with `inputs` and `outputs` channels: `setup` (startSetup's) at its
     own rate, or, on a first start (no setup), firstStartDevice's at 48 kHz when it offers that rate: the captures'
     own, played without conversion, and a sound server's usual graph rate (JUCE alone would take the lowest rate from
-    44.1 kHz up); and, unless it is a JACK server's, with 128-sample buffers when it offers them. Message thread. */
+    44.1 kHz up); and, unless it is a JACK server's, with 128-sample buffers when it offers them. A first start while a
+    JACK server can be reached that lists no interface yet opens nothing, with the JACK type current. Message thread. */
 void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* setup);
 } // namespace services

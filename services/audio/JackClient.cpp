@@ -61,7 +61,16 @@ JackClient::~JackClient()
 
 bool JackClient::serverGone() const
 {
-    return toldGone.load() || quietFor (silentLimitMs) || leftBehind();
+    return toldGone.load() || quietFor (silentLimitMs) || leftBehind() || endedUntold();
+}
+
+bool JackClient::endedUntold() const
+{
+    // PipeWire's library tells only an active client of its server's end: one that only read the server (a scan's)
+    // would stay live for good, listing the ended server's interfaces and keeping the program off the server that
+    // comes next. A held server's socket still takes a connection. jackd's library tells every client, and a client
+    // of it closed before its thread has done with the news could leave the library locked: its word is waited for.
+    return client != nullptr && ! active && calls.isPipeWires() && ! calls.serverAnswers();
 }
 
 bool JackClient::leftBehind() const
@@ -90,7 +99,7 @@ bool JackClient::quietFor (juce::uint32 ms) const
 bool JackClient::isFinished() const
 {
     if (! toldGone.load())
-        return leftBehind();
+        return leftBehind() || endedUntold();
     const pid_t thread = shutdownThread.load();
     return thread == 0 || syscall (SYS_tgkill, getpid(), thread, 0) != 0;
 }

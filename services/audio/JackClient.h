@@ -31,13 +31,16 @@ namespace services
       PipeWire's only `jack_on_shutdown`), or by a process callback that stopped arriving for `silentLimitMs` while
       the client is active (a server that went without a word: held, or hung). Nothing more is asked of the library
       but the close; a silent server's client is live again once its cycles come back.
+      Or, a client of PipeWire's library never made active, its server's socket no longer answers (that library
+      tells only active clients).
       Or left behind: its cycles stopped for `leftBehindMs` while the server's went on. PipeWire's JACK layer (0.3.65)
       leaves a client so for good, however it is deactivated and activated again, when a new buffer size reaches
       it within its first cycles; only a new client plays again.
     - finished: gone, and the library runs nothing more for it before the close. jackd's libjack goes on with the
       dead server's last messages on the thread that called `jack_on_info_shutdown`, under a lock that a close
       landing there would leave held for ever: finished once that thread has ended. PipeWire's library keeps the
-      thread that called `jack_on_shutdown` until the close, which stops it safely. A silent server's client is
+      thread that called `jack_on_shutdown` until the close, which stops it safely. A client never made active whose
+      server ended is finished: no thread of the library runs for it, and the close finds the server's socket shut. A silent server's client is
       never finished: its close would wait for the server's answer. A client left behind is finished: its server
       runs, and answers the close.
     - closed: `jack_client_close` has run; the handle is null.
@@ -179,6 +182,10 @@ private:
     int inputCount = 0;
     std::atomic<int> outputCount { 0 };
     std::vector<std::pair<juce::String, juce::String>> ownConnections;
+    /** Of PipeWire's library, never made active, and its server's socket no longer answers: the server ended without
+        a word to it. */
+    bool endedUntold() const;
+
     bool active = false;
 
     std::atomic<bool> toldGone { false };            // a shutdown callback came

@@ -2,6 +2,7 @@
 
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackDevice.h"
+#include "services/audio/JackLibrary.h"
 #include "services/audio/JackPorts.h"
 
 #include <memory>
@@ -34,6 +35,11 @@ void JackDeviceType::scanForDevices()
         inputNames.addIfNotAlreadyThere (port.interface);
     for (const auto& port : ports.playbacks)
         outputNames.addIfNotAlreadyThere (port.interface);
+}
+
+bool JackDeviceType::serverReachable() const
+{
+    return reached || JackLibrary::ofAnsweringServer() != nullptr;
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const

@@ -53,6 +53,9 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
     /** Whether the last scan reached a server (one with no interface listed included). */
     bool reachedServer() const { return reached; }
+    /** Whether a JACK server can be reached: the last scan reached one, or one answers on its socket through a library
+        the program can load (a loaded machine may keep a client from opening for a while after the server runs). */
+    bool serverReachable() const;
 
     /** Adds the program's JACK type to `manager`, whose device must not be open. */
     static void addTo (juce::AudioDeviceManager& manager, const juce::String& clientName);

@@ -52,6 +52,11 @@ const JackLibrary* JackLibrary::ofAnsweringServer()
     return platform::pipeWireAnswers() ? loadedFor (Server::pipeWire) : nullptr;
 }
 
+bool JackLibrary::serverAnswers() const
+{
+    return server == Server::jackd ? platform::jackdAnswers() : platform::pipeWireAnswers();
+}
+
 const JackLibrary* JackLibrary::loadedFor (Server server)
 {
     // Each server's library is looked for once: one loaded is never let go, and one not installed would otherwise be
@@ -78,7 +83,7 @@ const JackLibrary* JackLibrary::load (Server server, const char* path)
     void* handle = ::dlopen (path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         return nullptr;
-    std::unique_ptr<JackLibrary> library (new JackLibrary());
+    std::unique_ptr<JackLibrary> library (new JackLibrary (server));
     bool complete = true;
 #define TARVOLEN_JACK_CALL_BIND(name) complete = bind (handle, #name, library->name) && complete;
     TARVOLEN_JACK_CALLS (TARVOLEN_JACK_CALL_BIND)

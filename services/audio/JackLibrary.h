@@ -61,6 +61,11 @@ public:
         no library installed (or the process was linked with the other one). Loaded on its first call with that server
         answering, and tried once only. Any thread. */
     static const JackLibrary* ofAnsweringServer();
+    /** Whether this library's server answers on its socket now (platform/AudioServerSockets.h). Any thread but the
+        audio one: a connection is taken and let go. */
+    bool serverAnswers() const;
+    /** PipeWire's library (pipewire-jack): it tells only an active client of its server's end, jackd's every client. */
+    bool isPipeWires() const { return server == Server::pipeWire; }
 
 #define TARVOLEN_JACK_CALL_POINTER(name) decltype (&::name) name = nullptr;
     TARVOLEN_JACK_CALLS (TARVOLEN_JACK_CALL_POINTER)
@@ -77,8 +82,10 @@ private:
         pipeWire
     };
 
-    JackLibrary() = default;
+    explicit JackLibrary (Server reached) : server (reached) {}
     static const JackLibrary* loadedFor (Server server);
     static const JackLibrary* load (Server server, const char* path);
+
+    const Server server;
 };
 } // namespace services

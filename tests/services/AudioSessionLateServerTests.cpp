@@ -4,6 +4,9 @@
 // in a fresh home; PipeWire whose interface reaches its JACK side only once its session manager starts, seconds after
 // the server, within 10 s of that. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
 // This executable links none either, so that nothing but the program's own loading decides which library it calls.
+#include "services/audio/AlsaDeviceType.h"
+#include "services/audio/DeviceSignature.h"
+#include "services/audio/DeviceTypes.h"
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackPorts.h"
 #include "tests/rig/model/MessageLoop.h"
@@ -12,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -25,6 +31,7 @@ using testcat::pumpUntil;
 using testing_support::PrivateJackServer;
 using testing_support::ProgramStart;
 using testing_support::runsOrGiveUp;
+using testing_support::FakeRoad;
 using testing_support::ServerChoice;
 
 const testing_support::OwnSharedMemory ownSharedMemory;
@@ -242,4 +249,208 @@ INSTANTIATE_TEST_SUITE_P (
                      Scenario { "JackdInThePlaceOfPipeWire", Server::pipeWire, Server::pipeWire, Server::jackd, false },
                      Scenario { "PipeWireInThePlaceOfJackd", Server::jackd, Server::jackd, Server::pipeWire, false }),
     [] (const testing::TestParamInfo<Scenario>& info) { return std::string (info.param.name); });
+
+/** Threads that spin until they go, as other programs keep a busy machine's cores. */
+class BusyLoops
+{
+public:
+    explicit BusyLoops (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this] {
+                while (! stop.load (std::memory_order_relaxed))
+                {
+                }
+            });
+    }
+    ~BusyLoops()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+// A login's first start on a busy desktop whose PipeWire answers before its card reaches its JACK side (the session
+// manager brings it): ALSA's "default" is that server's own resampling route, and is never taken while its JACK side
+// can be reached; the card is joined once it shows, and Play plays.
+TEST (FirstStartOnABusyPipeWire, WaitsForItsJackSideAndPlaysThere)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const auto card = interfaceOf (Server::pipeWire);
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_STOP"));
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_START_SERVER"));
+    const BusyLoops busy (12);
+
+    ProgramStart start;
+    Listener listener;
+    start.devices.addAudioCallback (&listener);
+    auto& session = *start.session;
+    const auto opened = [&start] {
+        auto* device = start.devices.getCurrentAudioDevice();
+        return device != nullptr ? device->getTypeName() + " " + device->getName() : juce::String ("nothing");
+    };
+    EXPECT_EQ (start.devices.getCurrentAudioDevice(), nullptr) << "the start opened " << opened();
+    pumpFor (1000);
+    EXPECT_EQ (start.devices.getCurrentAudioDevice(), nullptr) << "the look opened " << opened();
+
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START_SESSION"));
+    EXPECT_TRUE (start.joinedWithin (card.name, 10000)) << "took " << opened();
+    EXPECT_TRUE (pumpUntil ([&] { return linkedTo (card); }, 10000)) << "the ports are not linked";
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    const auto before = listener.frames.load();
+    EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 10000)) << "Play plays nothing";
+    start.devices.removeAudioCallback (&listener);
+}
+
+// A player who confirmed ALSA's "default" (PipeWire's ALSA layer) starts the program before PipeWire: once PipeWire
+// is up, the saved route opens again, and stays; nothing is saved before Play.
+TEST (SavedAlsaRoute, PipeWireAfterTheProgramOpensItAgain)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    namespace keys = services::settingKeys;
+    juce::TemporaryFile settingsFile { ".settings" };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
+    FakeRoad road;
+    const auto programTypes = [] (juce::AudioDeviceManager& devices) {
+        devices.initialise (0, 0, nullptr, true);
+        devices.closeAudioDevice();
+        services::JackDeviceType::addTo (devices, "Tarvolen");
+        services::AlsaDeviceType::replaceJucesType (devices);
+    };
+    {
+        // The earlier start, on ALSA's "default" with PipeWire running, confirmed with Play.
+        juce::AudioDeviceManager devices;
+        programTypes (devices);
+        devices.setCurrentAudioDeviceType (services::AlsaDeviceType::typeName, true);
+        auto* type = devices.getCurrentDeviceTypeObject();
+        type->scanForDevices();
+        auto setup = devices.getAudioDeviceSetup();
+        setup.outputDeviceName = services::defaultInterface (*type, false);
+        setup.inputDeviceName = services::defaultInterface (*type, true);
+        setup.sampleRate = 48000.0;
+        setup.inputChannels = services::channelRange (0, 1);
+        setup.outputChannels = services::channelRange (0, 2);
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+        ASSERT_TRUE (pumpUntil ([&] { return services::signatureOf (devices.getCurrentAudioDevice()).isNotEmpty(); }, 5000));
+        services::AudioSession session (devices, road, settings, [] {});
+        session.start ({});
+        testing_support::confirmOnSetupScreen (session, road);
+        ASSERT_EQ (services::typeOfSignature (settings.getValue (keys::audioConfirmed)), services::AlsaDeviceType::typeName);
+    }
+    const auto saved = settings.getValue (keys::audioConfirmed);
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP"));
+
+    juce::AudioDeviceManager devices;
+    programTypes (devices);
+    road.outputCut = true;
+    const auto setup = services::startSetup (nullptr, settings);
+    services::AudioSession session (devices, road, settings, [] {});
+    session.start ([&] { services::openStartDevice (devices, 2, 2, setup.get()); });
+    pumpFor (5000);
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
+    const auto kept = [&] { return services::signatureOf (session.runningDevice()) == saved; };
+    EXPECT_TRUE (pumpUntil (kept, 10000)) << "runs " << services::signatureOf (devices.getCurrentAudioDevice())
+                                          << " instead of " << saved;
+    pumpFor (1000);
+    EXPECT_EQ (settings.getValue (keys::audioConfirmed), saved) << "saved before Play";
+    EXPECT_TRUE (kept()) << "runs " << services::signatureOf (devices.getCurrentAudioDevice());
+}
+
+/** The servers taking turns: the setup confirmed on one, the other started in its place while it is away and stopped
+    again, then the first started again; three rounds. */
+struct Turns
+{
+    const char* name;
+    Server confirmedOn;
+    Server other;
+};
+
+void PrintTo (const Turns& turns, std::ostream* out)
+{
+    *out << turns.name;
+}
+
+class ServersInTurn : public testing::TestWithParam<Turns>
+{
+};
+
+TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const auto& turns = GetParam();
+    const ServerChoice choice { "tarvolen-turns-" + juce::String ((int) getpid()) };
+    PrivateJackServer jackd { choice.name };
+    const auto launch = [&] (Server server) {
+        return server == Server::jackd ? runsOrGiveUp (jackd.launch()) : askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START");
+    };
+    const auto stop = [&] (Server server) {
+        if (server == Server::pipeWire)
+            return askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP");
+        jackd.stop();
+        return true;
+    };
+    // The private PipeWire runs as the test starts.
+    if (turns.confirmedOn == Server::jackd)
+    {
+        ASSERT_TRUE (stop (Server::pipeWire));
+        if (! runsOrGiveUp (jackd.start()))
+            return;
+    }
+
+    const auto confirmed = interfaceOf (turns.confirmedOn);
+    const auto other = interfaceOf (turns.other);
+    ProgramStart start (confirmed.name, confirmed.captures, confirmed.playbacks);
+    Listener listener;
+    start.devices.addAudioCallback (&listener);
+    auto& session = *start.session;
+    const auto plays = [&] {
+        const auto before = listener.frames.load();
+        return pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000);
+    };
+    const auto offers = [&] (const Interface& interface) {
+        const auto& choices = session.interfaceChoices().list();
+        return std::any_of (choices.begin(), choices.end(), [&] (const auto& c) { return c.outputName == interface.name; });
+    };
+    ASSERT_TRUE (start.joinedWithin (confirmed.name, 10000));
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    ASSERT_TRUE (plays());
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (stop (turns.confirmedOn));
+        ASSERT_TRUE (pumpUntil ([&] { return session.isLost(); }, 10000));
+        ASSERT_TRUE (launch (turns.other));
+        ASSERT_TRUE (pumpUntil ([&] { return offers (other) && ! session.isServerAway(); }, 10000))
+            << "\"Usar\" does not offer the other server's interface";
+        EXPECT_EQ (session.runningDevice(), nullptr) << "took the other server's interface unasked";
+
+        ASSERT_TRUE (stop (turns.other));
+        EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
+            << "\"Usar\" still offers the interface of a server that is gone";
+        const auto since = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (launch (turns.confirmedOn));
+        EXPECT_TRUE (start.joinedWithin (confirmed.name, 10000)) << "not back within 10 s of its server's start";
+        EXPECT_TRUE (pumpUntil ([&] { return linkedTo (confirmed); }, 10000)) << "the ports are not linked";
+        std::cerr << "back and linked " << juce::Time::getMillisecondCounter() - since << " ms after the server's start\n";
+        EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
+        testing_support::confirmOnSetupScreen (session, start.road); // Play
+        ASSERT_TRUE (plays()) << "Play plays nothing";
+    }
+    start.devices.removeAudioCallback (&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rounds, ServersInTurn,
+                          testing::Values (Turns { "JackdPipeWireJackd", Server::jackd, Server::pipeWire },
+                                           Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd }),
+                          [] (const testing::TestParamInfo<Turns>& info) { return std::string (info.param.name); });
 } // namespace

@@ -57,10 +57,10 @@ bool offers (const juce::Array<double>& rates, double rate)
 
 void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, services::AudioSession& session)
 {
-    session.acceptCurrentSetup();
-    road.confirmSetup();
-    processorChanges.sendChangeMessage();
-    session.notify();
+    session.play ([&road, &processorChanges] {
+        road.confirmSetup();
+        processorChanges.sendChangeMessage();
+    });
 }
 
 AudioSetupScreen::AudioSetupScreen (tv::AudioRoad& r, const tv::Meters& m, juce::ChangeBroadcaster& changes,

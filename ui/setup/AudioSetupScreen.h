@@ -19,7 +19,8 @@ namespace ui
 /**
     The player's confirmation of the audio setup: confirms the open interface (unless a rate or buffer
     restart is counting down), closes the setup screen, lifts every mute and the output cut of the audio road,
-    and tells the processor's and the session's listeners. Message thread.
+    and tells the processor's and the session's listeners; pressed while the start still looks for the interface, all
+    of it once the look has ended. Message thread.
 */
 void confirmAudioSetup (tv::AudioRoad& road, juce::ChangeBroadcaster& processorChanges, services::AudioSession& session);
 

@@ -116,7 +116,8 @@ juce::String rateCardSubtitle (const services::AudioSession& session)
 
 juce::String footerText (const services::AudioSession& session, bool outputCut)
 {
-    if (session.isLost())
+    // An interface not yet found at the start has not fallen.
+    if (session.isLost() && ! session.isLooking())
         return tr (outputCut ? "A interface caiu: a saida esta muda. O app procura a interface sozinho; quando ela voltar, toque em Play."
                              : "A interface caiu: a entrada esta muda e os efeitos terminam de soar; depois a saida fica muda ate voce tocar em Play.");
     if (session.isBackAwaitingPlay() && outputCut)

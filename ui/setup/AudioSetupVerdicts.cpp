@@ -121,18 +121,20 @@ Measured latencyVerdict (double latencyMs)
                  + tr ("informados pela interface + buffer. Atencao acima de ~10 ms.") };
 }
 
-void markNoInterface (std::array<Measured, 3>& verdicts)
+void markNoInterface (std::array<Measured, 3>& verdicts, bool looking)
 {
     for (auto& v : verdicts)
     {
-        v.level = 2;
-        v.detail = tr ("Conecte a interface e toque em Procurar de novo.");
+        v.level = looking ? 1 : 2;
+        v.detail = tr (looking ? "O Play tocado agora vale quando ela abrir." : "Conecte a interface e toque em Procurar de novo.");
     }
-    verdicts[0].title = tr ("Sem interface de audio");
+    verdicts[0].title = tr (looking ? "Procurando a interface..." : "Sem interface de audio");
     verdicts[1].title = tr ("Estabilidade do audio");
 }
 DeviceState deviceState (const services::AudioSession& session)
 {
+    if (session.isLooking() && session.runningDevice() == nullptr)
+        return { tr ("Procurando a interface..."), tr ("O Play tocado agora vale quando ela abrir."), kYellow };
     if (session.isLost())
         return { tr ("Interface desconectada") + ": " + session.getConfirmedName(),
                  tr (session.isServerAway()
@@ -159,7 +161,7 @@ std::array<Measured, 3> measure (const services::AudioSession& session, const tv
                                                            session.deviceFigures().graphDropoutsInLastMinute()),
                                        latencyVerdict (session.deviceFigures().latencyMs()) };
     if (session.runningDevice() == nullptr)
-        markNoInterface (verdicts);
+        markNoInterface (verdicts, session.isLooking());
     return verdicts;
 }
 } // namespace ui::audioSetup

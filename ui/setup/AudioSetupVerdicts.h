@@ -65,13 +65,14 @@ struct DeviceState
     juce::String title, detail;
     juce::Colour colour;
 };
-/** Lost (whatever is open meanwhile), none running (a device held but closed is none), running without an
+/** Looked for at the start, lost (whatever is open meanwhile), none running (a device held but closed is none), running without an
     input of its own, or running and fine. */
 DeviceState deviceState (const services::AudioSession& session);
 
 /** All three turned red with the reconnect hint and no figure, for when no interface runs: the first says there is
-    none, the others name what they measure. */
-void markNoInterface (std::array<Measured, 3>& verdicts);
+    none, the others name what they measure; yellow, saying the interface is looked for, while the start's first look
+    runs (`looking`). */
+void markNoInterface (std::array<Measured, 3>& verdicts, bool looking);
 
 /** The output-level, audio-health and latency verdicts of the session and the meters as they stand, in that
     order. */

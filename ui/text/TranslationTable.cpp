@@ -1171,6 +1171,12 @@ const TranslationRow kLaterTexts[] = {
       "O servidor de áudio parou: o app volta a usar a mesma interface e os mesmos ajustes quando ele voltar. Depois toque em Play.",
       "The audio server stopped: the app goes back to the same interface and the same settings once it is back. Then tap Play.",
       "El servidor de audio se detuvo: la app vuelve a usar la misma interfaz y los mismos ajustes cuando vuelva. Después toca Play." },
+    // The setup screen's words while a start still looks for the interface, and for a Play pressed meanwhile.
+    { "Procurando a interface...", "Procurando a interface...", "Looking for the interface...", "Buscando la interfaz..." },
+    { "O Play tocado agora vale quando ela abrir.",
+      "O Play tocado agora vale quando ela abrir.",
+      "A Play pressed now takes effect when it opens.",
+      "Un Play pulsado ahora vale cuando se abra." },
 };
 } // namespace
 

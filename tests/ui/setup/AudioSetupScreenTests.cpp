@@ -628,6 +628,46 @@ TEST (AudioSetupScreen, ConfirmingWithoutAnInterfaceConfirmsNothing)
     EXPECT_TRUE (app.session.getConfirmedName().isEmpty());
 }
 
+TEST (AudioSetupScreen, BeforeTheStartHasLookedItSaysItIsLookingAndKeepsAPlayForTheInterface)
+{
+    struct Case
+    {
+        const char* name;
+        bool interfaceThere; // the start opens it; else the look ends with nothing
+    };
+    for (const auto& c : { Case { "the interface opens", true }, Case { "the look ends with nothing", false } })
+    {
+        SCOPED_TRACE (c.name);
+        ui::setLanguage (ui::Language::portuguese);
+        SessionWithProcessor app (false);
+        ui::AudioSetupScreen screen (app.processor.parts().road, app.processor.parts().meters, app.processor, app.session);
+        screen.setSize (1320, 870);
+        auto& road = app.processor.parts().road;
+
+        // The first frame, drawn before the start opens anything.
+        const auto state = setup::deviceState (app.session);
+        EXPECT_EQ (state.title, ui::tr ("Procurando a interface..."));
+        EXPECT_EQ (state.colour, setup::kYellow);
+        for (const auto& verdict : verdictTexts (screen))
+            EXPECT_FALSE (verdict.contains (testing_support::drawn (ui::tr ("Conecte a interface")))) << verdict;
+
+        ui::confirmAudioSetup (road, app.processor, app.session); // Play, on the first frame
+        EXPECT_TRUE (road.isOutputCut()) << "played before there was an interface to play on";
+        EXPECT_TRUE (app.session.isSetupRequested());
+
+        app.session.start ([&] {
+            if (c.interfaceThere)
+                app.open ("Desk");
+        });
+        EXPECT_FALSE (app.session.isLooking());
+        EXPECT_FALSE (app.session.isSetupRequested()) << "the Play pressed during the look was lost";
+        EXPECT_FALSE (road.isOutputCut()) << "the Play pressed during the look was lost";
+        EXPECT_EQ (app.session.getConfirmedName(), c.interfaceThere ? "Desk" : "");
+        if (! c.interfaceThere)
+            EXPECT_EQ (setup::deviceState (app.session).title, ui::tr ("Nenhuma interface encontrada")) << "once the look has ended";
+    }
+}
+
 TEST (AudioSetupScreen, ChecklistRowTogglesOnlyOnAReleaseInsideIt)
 {
     OpenScreen s;

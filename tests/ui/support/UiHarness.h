@@ -13,7 +13,13 @@ namespace testing_support
     first run: the fake device type chosen with no interface open, the output cut, nothing confirmed. */
 struct SessionWithProcessor
 {
-    SessionWithProcessor() { session.start ({}); }
+    /** Started at once, or (`startNow` false) made and left to the test to start, as the application draws its window
+        between the two. */
+    explicit SessionWithProcessor (bool startNow = true)
+    {
+        if (startNow)
+            session.start ({});
+    }
     ~SessionWithProcessor() { devices.closeAudioDevice(); }
 
     /** What the application lends the editor and its views: this session, and no holder's dialog. */
