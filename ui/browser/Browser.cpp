@@ -11,6 +11,8 @@
 #include "ui/text/Translation.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace ui
@@ -38,6 +40,26 @@ void sortItems (juce::Array<Browser::Item>& rows, int first)
 }
 
 juce::String categoryTitle (rig::Category c) { return tr (rig::categoryName (c)); }
+
+/** What a file's name says it holds, as players call it: "WAV", "FLAC", "Ogg". */
+juce::String kindOf (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().substring (1);
+    return extension.equalsIgnoreCase ("ogg") ? juce::String ("Ogg") : extension.toUpperCase();
+}
+
+/** Adds its kind to the name of each file row from `first` on whose name another file row of another kind shares
+    ("room.wav" and "room.flac" are "room · WAV" and "room · FLAC"), so that no two rows read alike. */
+void tellKindsApart (juce::Array<Browser::Item>& rows, int first)
+{
+    std::map<juce::String, std::set<juce::String>> kindsOfName;
+    for (int i = first; i < rows.size(); ++i)
+        if (const auto& row = rows.getReference (i); row.file.isNotEmpty())
+            kindsOfName[row.name].insert (kindOf (juce::File (row.file)));
+    for (int i = first; i < rows.size(); ++i)
+        if (auto& row = rows.getReference (i); row.file.isNotEmpty() && kindsOfName[row.name].size() > 1)
+            row.name << separatorDot() << kindOf (juce::File (row.file));
+}
 
 /** The folder a file sits in, relative to the scanned folder; empty for the folder itself. */
 juce::String relativeFolder (const juce::File& file, const juce::File& folder)
@@ -96,6 +118,8 @@ void Browser::showCategory (rig::Category shown)
 
 void Browser::setMarks (const BrowserMarks& shown)
 {
+    if (marks == shown)
+        return;
     marks = shown;
     list.repaint();
 }
@@ -118,6 +142,7 @@ juce::File Browser::folderFor (rig::Category c) const
 
 void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
 {
+    const int firstRow = into.size();
     for (const auto& type : rig::BlockRegistry::all())
     {
         if (type.category != c || type.fileWildcard.isNotEmpty())
@@ -156,6 +181,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
             return Item { "ir", file.getFullPathName(), file.getFileNameWithoutExtension(), relativeFolder (file, folder), -1 };
         });
     }
+    tellKindsApart (into, firstRow);
 }
 
 template <typename Keep, typename MakeRow>

@@ -35,11 +35,14 @@ juce::String fileButtonText (const rig::Block& block)
     return block.type().isCapture() ? tr ("Trocar captura") : tr ("Trocar IR");
 }
 
-/** The line beside the block's name: why its file cannot play, or else the type's description. */
+/** The line beside the block's name: why its file cannot play, else which file picked over it was not loaded and
+    why, else the type's description. */
 juce::String descriptionOf (const rig::Block& block)
 {
-    const auto problem = block.fileProblem();
-    return problem.isEmpty() ? tr (block.type().description) : reportText (problem);
+    for (const auto& told : { block.fileProblem(), block.failedPick() })
+        if (! told.isEmpty())
+            return reportText (told);
+    return tr (block.type().description);
 }
 
 void setOnButtonText (juce::TextButton& button, bool on)

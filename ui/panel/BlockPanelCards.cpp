@@ -131,9 +131,9 @@ void BlockPanelCards::Switch::paint (juce::Graphics& g)
     const float x = tw + gap, width = w - tw - gap;
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.setColour (on ? colours::text : colours::dim);
-    g.drawText ("On", juce::Rectangle<float> (x, 0.0f, width, h / 2.0f), juce::Justification::centredLeft, true);
+    g.drawText (tr ("Ligado"), juce::Rectangle<float> (x, 0.0f, width, h / 2.0f), juce::Justification::centredLeft, true);
     g.setColour (on ? colours::dim : colours::text);
-    g.drawText ("Off", juce::Rectangle<float> (x, h / 2.0f, width, h - h / 2.0f), juce::Justification::centredLeft, true);
+    g.drawText (tr ("Desligado"), juce::Rectangle<float> (x, h / 2.0f, width, h - h / 2.0f), juce::Justification::centredLeft, true);
 }
 
 //======================================================================================================
