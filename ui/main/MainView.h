@@ -74,7 +74,7 @@ private:
     void loadFileInto (int uid);
     /** The block file chooser's answer for the block with that uid. */
     void blockFileChosen (int uid, const juce::File& file);
-    /** Marks the browser's rows of the selected block as it stands: its file on its way, else the one it plays. */
+    /** Marks the browser's rows of the selected block as it stands (`marksOf`). */
     void followMarks();
 
     /** Whether an opaque overlay (stage view, tuner, MIDI screen) covers the view now. */
