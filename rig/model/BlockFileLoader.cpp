@@ -40,11 +40,11 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
             }
             // A file that went in may bring news (a capture played uncalibrated); one that did not is named with
             // why, since the block may go on playing another file under its own name.
-            if (held->filesTaken() == takenBefore && ! report.isEmpty())
+            const bool took = held->filesTaken() != takenBefore;
+            if (! took && ! report.isEmpty())
                 report = Report::filled (loadTexts::fileNotLoaded, { Report::asItIs (file.getFileName()), report });
             // A load stopped because the program ends, or because its block is gone, failed for no file's fault.
-            const bool failed = held->filesTaken() == takenBefore && ! FileLoadPool::shouldStop();
-            held->settleFileRequest (request, failed ? report : Report());
+            held->settleFileRequest (request, took || FileLoadPool::shouldStop() ? Report() : report);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();

@@ -11,6 +11,7 @@
 #include "ui/text/Translation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -59,6 +60,17 @@ void tellKindsApart (juce::Array<Browser::Item>& rows, int first)
     for (int i = first; i < rows.size(); ++i)
         if (auto& row = rows.getReference (i); row.file.isNotEmpty() && kindsOfName[row.name].size() > 1)
             row.name << separatorDot() << kindOf (juce::File (row.file));
+}
+
+/** Whether two paths of one file name reach one file: a file chosen through another way to its folder (a link, a
+    desktop's chooser that gives the folder's real path) is the one its row lists. Asked only of a row whose file
+    has the name of the marked one. */
+bool isOneFile (const juce::String& row, const juce::String& marked)
+{
+    if (juce::File (row).getFileName() != juce::File (marked).getFileName())
+        return false;
+    std::error_code failed;
+    return std::filesystem::equivalent (row.toStdString(), marked.toStdString(), failed);
 }
 
 /** The folder a file sits in, relative to the scanned folder; empty for the folder itself. */
@@ -416,7 +428,7 @@ juce::String Browser::getNameForRow (int row)
 bool Browser::isMarked (const Item& item) const
 {
     if (item.file.isNotEmpty())
-        return marks.file.isNotEmpty() && item.file.equalsIgnoreCase (marks.file);
+        return marks.file.isNotEmpty() && (item.file.equalsIgnoreCase (marks.file) || isOneFile (item.file, marks.file));
     return marks.typeId.isNotEmpty() && item.typeId == marks.typeId && marks.file.isEmpty()
         && (item.typeValue < 0 || item.typeValue == marks.typeValue);
 }

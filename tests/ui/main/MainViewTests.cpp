@@ -700,7 +700,8 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
 
 // A capture and a response picked over files that play, and refused: each block plays its file on with no "!" on
 // its tile, the panel and the footer name the file that was not loaded and why, and the browser's highlight stays on
-// the file that plays. A file chosen with "Trocar IR" that goes in takes the highlight.
+// the file that plays. A file chosen with "Trocar IR" that goes in takes the highlight, whatever way to its folder
+// the chooser gave.
 TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
 {
     testing_support::RigFonts fonts;
@@ -709,8 +710,8 @@ TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
     const auto capture = folders.captures.getChildFile ("room.nam");
     ASSERT_TRUE (testdata.getChildFile ("nam/feather.nam").copyFileTo (capture));
     ASSERT_TRUE (folders.captures.getChildFile ("room-broken.nam").replaceWithText ("{\"version\": "));
-    const auto room = folders.irs.getChildFile ("room.wav"), hall = folders.irs.getChildFile ("hall.wav");
-    for (const auto& copy : { room, hall })
+    const auto room = folders.irs.getChildFile ("room.wav");
+    for (const auto& copy : { room, folders.irs.getChildFile ("hall.wav") })
         ASSERT_TRUE (testdata.getChildFile ("ir/room-stereo-48k-24bit.wav").copyFileTo (copy));
     const auto fake = folders.irs.getChildFile ("long96k.wav");
     ASSERT_TRUE (fake.replaceWithText ("words, and no recording"));
@@ -780,10 +781,13 @@ TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
         EXPECT_EQ (marked, juce::StringArray ("room"));
     }
 
-    ASSERT_TRUE (loadThrough (responseCell, [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, hall); }));
+    // Chosen through a link to the folder, as a desktop's chooser may give the path: the row of that file is lit.
+    const auto linked = folders.root.getChildFile ("linked");
+    ASSERT_TRUE (folders.irs.createSymbolicLink (linked, true));
+    ASSERT_TRUE (loadThrough (responseCell, [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, linked.getChildFile ("hall.wav")); }));
     {
         const auto [description, footer, marked] = shown();
-        EXPECT_EQ (rigRef.blockAt (responseCell)->getLoadedFile(), hall);
+        EXPECT_EQ (rigRef.blockAt (responseCell)->getLoadedFile(), linked.getChildFile ("hall.wav"));
         EXPECT_FALSE (description.contains ("long96k")) << "told until the next pick: " << description;
         EXPECT_EQ (marked, juce::StringArray ("hall"));
     }
