@@ -20,6 +20,8 @@ namespace ui
 namespace
 {
 constexpr int refreshHz = 15;
+/** Room below which the line beside the block's name is left out rather than cut to a word or two. */
+constexpr int minimumDescriptionWidth = 120;
 
 const juce::String& arrow()
 {
@@ -389,12 +391,14 @@ void BlockPanel::paintHeader (juce::Graphics& g)
     {
         const juce::Font font (11.5f);
         const int dx = x0 + juce::jmin (subheadingW, cw) + 8;
-        const int dw = font.getStringWidth (description) + 6;
-        if (dx + dw <= right)
+        // Cut where it meets the keys rather than left out: a file that was not loaded is named at its start.
+        const int whole = font.getStringWidth (description) + 6;
+        const int dw = juce::jmin (whole, right - dx);
+        if (dw == whole || dw >= minimumDescriptionWidth)
         {
             g.setColour (colours::faint);
             g.setFont (font);
-            g.drawText (description, dx, 27, dw, 16, juce::Justification::centredLeft, false);
+            g.drawText (description, dx, 27, dw, 16, juce::Justification::centredLeft, true);
             chipsX = juce::jmax (chipsX, dx + dw);
         }
     }

@@ -723,11 +723,15 @@ TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
     auto& panel = testing_support::blockPanelOf (view);
     const rig::Cell captureCell { 0, 0, 0 }, responseCell { 0, 0, 1 };
 
-    // Runs `choose` and waits until the block's load has ended and the status line has said how it went.
-    const auto loadThrough = [&] (rig::Cell cell, const std::function<void()>& choose) {
-        const int before = processor.parts().status.revision();
+    // Runs `choose` and waits until the block's load of `file` has ended: the file plays, or the status line says
+    // that it was not loaded.
+    const auto loadThrough = [&] (rig::Cell cell, const juce::String& file, const std::function<void()>& choose) {
         choose();
-        return pumpUntil ([&] { return ! rigRef.blockAt (cell)->isFileLoadPending() && processor.parts().status.revision() != before; }, 20000);
+        return pumpUntil ([&] {
+            const auto* block = rigRef.blockAt (cell);
+            return ! block->isFileLoadPending()
+                && (block->getLoadedFile().getFileName() == file || processor.parts().status.text().startsWith (file + " nao foi carregado"));
+        }, 20000);
     };
     const auto pickRow = [&] (const juce::String& name) {
         ui::BrowserProbe { browser }.showScannedFiles();
@@ -748,9 +752,9 @@ TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
         return std::tuple { sentences[2], sentences[3], testing_support::markedRowsOf (browser) };
     };
 
-    ASSERT_TRUE (loadThrough (captureCell, [&] { pickRow ("room"); }));
+    ASSERT_TRUE (loadThrough (captureCell, "room.nam", [&] { pickRow ("room"); }));
     ASSERT_EQ (rigRef.blockAt (captureCell)->getLoadedFile(), capture);
-    ASSERT_TRUE (loadThrough (captureCell, [&] { pickRow ("room-broken"); }));
+    ASSERT_TRUE (loadThrough (captureCell, "room-broken.nam", [&] { pickRow ("room-broken"); }));
     {
         const auto [description, footer, marked] = shown();
         EXPECT_EQ (rigRef.blockAt (captureCell)->getLoadedFile(), capture) << "the good capture plays on";
@@ -766,9 +770,9 @@ TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
     grid.mouseDown (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, responseCell), juce::ModifierKeys::leftButtonModifier));
     grid.mouseUp (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, responseCell), {}));
     ASSERT_EQ (browser.shownCategory(), rig::Category::impulseResponse);
-    ASSERT_TRUE (loadThrough (responseCell, [&] { pickRow ("room"); }));
+    ASSERT_TRUE (loadThrough (responseCell, "room.wav", [&] { pickRow ("room"); }));
     const int uid = rigRef.blockAt (responseCell)->uid();
-    ASSERT_TRUE (loadThrough (responseCell, [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, fake); }));
+    ASSERT_TRUE (loadThrough (responseCell, "long96k.wav", [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, fake); }));
     {
         const auto [description, footer, marked] = shown();
         EXPECT_EQ (rigRef.blockAt (responseCell)->getLoadedFile(), room) << "the good response plays on";
@@ -784,7 +788,7 @@ TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
     // Chosen through a link to the folder, as a desktop's chooser may give the path: the row of that file is lit.
     const auto linked = folders.root.getChildFile ("linked");
     ASSERT_TRUE (folders.irs.createSymbolicLink (linked, true));
-    ASSERT_TRUE (loadThrough (responseCell, [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, linked.getChildFile ("hall.wav")); }));
+    ASSERT_TRUE (loadThrough (responseCell, "hall.wav", [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, linked.getChildFile ("hall.wav")); }));
     {
         const auto [description, footer, marked] = shown();
         EXPECT_EQ (rigRef.blockAt (responseCell)->getLoadedFile(), linked.getChildFile ("hall.wav"));
