@@ -17,7 +17,7 @@ const juce::StringArray& captions()
         "Salvar", "Afinador", "Opcoes", "Configuracoes do Audio: interface, canais, taxa, buffer e P.A.", "PRESET",
         "Toque no ritmo (ou mapeie um botao MIDI). Delays/tremolo sincronizados seguem esse tempo.", "TAP", "DAW",
         "BIBLIOTECA", "Amplificadores", "Amplificadores NAM", "Compressor", "Delay", "Equalizacao", "Gabinetes",
-        "Impulse Response", "Modulacao", "Overdrive", "Pitch", "Reverb", "Utilitarios", "Buscar em tudo...",
+        "Resposta ao impulso", "Modulacao", "Overdrive", "Pitch", "Reverb", "Utilitarios", "Buscar em tudo...",
         "Bloco NAM (vazio)", "Clean Crunch", "Lead 800", "Pasta", "Atualizar", "delay digital limpo",
         "dois delays com tempos independentes", "eco de fita, quente e com modulacao", "delay invertido",
         "CADEIA DE SINAL", "CAMINHO", "CAMINHO", "ENTRADA", "SAIDA", "DIVIDE", "JUNTA", "do caminho 1", "para o 2",

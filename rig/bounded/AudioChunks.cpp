@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace rig::bounded
 {
@@ -118,17 +119,25 @@ AudioChunks::Verdict readAiffFormat (juce::InputStream& in, juce::uint32 size, b
     const int bits = (juce::uint16) in.readShortBigEndian();
     layout.sampleRate = readExtended (in);
 
-    // A plain AIFF file's samples are big-endian integers, as an AIFF-C file's named "NONE" or "twos" are.
+    // A plain AIFF file's samples are big-endian integers, as an AIFF-C file's named "NONE" or "twos" are; "raw "
+    // names offset-binary integers, and "in16", "in24" and "in32" integers of that width whatever the bits say.
     Code compression { 'N', 'O', 'N', 'E' };
     if (aifc && size >= compressedBytes)
         compression = readCode (in);
     layout.bigEndian = ! is (compression, "sowt");
-    if (is (compression, "NONE") || is (compression, "twos") || is (compression, "sowt"))
+    if (is (compression, "NONE") || is (compression, "twos") || is (compression, "sowt") || is (compression, "raw "))
     {
-        layout.encoding = SampleLayout::Encoding::signedInt;
+        layout.encoding = is (compression, "raw ") ? SampleLayout::Encoding::unsignedInt : SampleLayout::Encoding::signedInt;
         layout.bytesPerSample = integerBytes (bits);
         return encodingRead (layout.bytesPerSample > 0);
     }
+    for (const auto& [name, width] : { std::pair { "in16", 2 }, std::pair { "in24", 3 }, std::pair { "in32", 4 } })
+        if (is (compression, name))
+        {
+            layout.encoding = SampleLayout::Encoding::signedInt;
+            layout.bytesPerSample = width;
+            return AudioChunks::Verdict::readable;
+        }
     layout.encoding = SampleLayout::Encoding::floatingPoint;
     layout.bytesPerSample = bits / 8;
     return encodingRead (((is (compression, "fl32") || is (compression, "FL32")) && bits == 32)

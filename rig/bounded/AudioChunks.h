@@ -10,7 +10,7 @@ struct SampleLayout
 {
     enum class Encoding
     {
-        unsignedInt, // 8-bit WAV, whose silence is 128
+        unsignedInt, // offset binary: 8-bit WAV, whose silence is 128, and AIFF-C's "raw "
         signedInt,   // left-justified in its bytes, as AIFF's odd widths are
         floatingPoint
     };

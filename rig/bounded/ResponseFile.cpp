@@ -2,6 +2,8 @@
 
 #include "rig/bounded/AudioChunks.h"
 #include "rig/bounded/CompressedHeader.h"
+#include "rig/bounded/FlacEnd.h"
+#include "rig/bounded/OggChecksums.h"
 #include "rig/bounded/RegularFileStream.h"
 #include "rig/decoding/DecoderWall.h"
 
@@ -37,7 +39,7 @@ Response refused (ResponseRefusal why)
 ResponseRefusal checkAgainst (const ResponseLimits& limits, int channels, double rate, juce::int64 frames)
 {
     if (! (rate > 0.0))
-        return ResponseRefusal::unreadable;
+        return ResponseRefusal::damaged;
     if (channels != 1 && channels != 2)
         return ResponseRefusal::channels;
     if (rate > limits.maxRate)
@@ -126,7 +128,7 @@ ResponseRefusal decode (juce::InputStream& in, const SampleLayout& layout, juce:
                 out[i] = decodeSample (sample, layout);
                 // A float that is no number would make the whole response, and everything it plays, none.
                 if (! std::isfinite (out[i]))
-                    return ResponseRefusal::unreadable;
+                    return ResponseRefusal::damaged;
             }
         }
     }
@@ -149,6 +151,15 @@ Response readChunked (juce::InputStream& in, const SampleLayout& layout, const R
     return response;
 }
 
+/** What a decoder's refusal of an Ogg file means when one of its pages fails its checksum: damage, whatever the
+    decoder made of the pages it passed over; `otherwise` for a file whose pages are whole, and for FLAC. */
+ResponseRefusal damageOf (RegularFileStream& in, const CompressedHeader& header, ResponseRefusal otherwise)
+{
+    if (header.format != CompressedHeader::Format::oggVorbis || OggChecksums::allMatch (in))
+        return otherwise;
+    return ResponseRefusal::badChecksum;
+}
+
 /**
     Decodes a FLAC or Ogg Vorbis file behind the decoder wall, once `CompressedHeader` has found it a single stream
     of a known length within the limits: the decoding process must find what the header says, or it reads another
@@ -169,11 +180,14 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
         case CompressedHeader::Verdict::chained: return refused (ResponseRefusal::chained);
         case CompressedHeader::Verdict::opus: return refused (ResponseRefusal::opus);
         case CompressedHeader::Verdict::tooMuchWork: return refused (ResponseRefusal::excessiveSetup);
-        case CompressedHeader::Verdict::notCompressed:
-        case CompressedHeader::Verdict::unreadable: return refused (ResponseRefusal::unreadable);
+        case CompressedHeader::Verdict::notCompressed: return refused (ResponseRefusal::notAudio);
+        case CompressedHeader::Verdict::unreadable: return refused (damageOf (in, header, ResponseRefusal::damaged));
     }
     if (const auto why = checkAgainst (limits, header.channels, header.sampleRate, header.frames); why != ResponseRefusal::none)
         return refused (why);
+    if (header.format == CompressedHeader::Format::flac)
+        if (const auto held = FlacEnd::framesHeld (in, header.streamStart); held && *held > header.frames)
+            return refused (in.stopped() ? ResponseRefusal::stopped : ResponseRefusal::moreThanDeclared);
 
     childDecode::Request request;
     request.flac = header.format == CompressedHeader::Format::flac;
@@ -191,9 +205,11 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
     switch (DecoderWall::decode (in.descriptor(), request, response.samples, shouldStop))
     {
         case DecoderWall::Outcome::decoded: break;
-        case DecoderWall::Outcome::unreadable: return refused (ResponseRefusal::unreadable);
-        case DecoderWall::Outcome::cutShort: return refused (ResponseRefusal::cutShort);
-        case DecoderWall::Outcome::startsLate: return refused (ResponseRefusal::startsLate);
+        // A page whose bytes do not match its checksum is passed over by the decoder, which then finds the stream
+        // shorter, longer or cut: the damage is what the player is told.
+        case DecoderWall::Outcome::unreadable: return refused (damageOf (in, header, ResponseRefusal::damaged));
+        case DecoderWall::Outcome::cutShort: return refused (damageOf (in, header, ResponseRefusal::cutShort));
+        case DecoderWall::Outcome::startsLate: return refused (damageOf (in, header, ResponseRefusal::startsLate));
         case DecoderWall::Outcome::failed: return refused (ResponseRefusal::decoderFailed);
         case DecoderWall::Outcome::notStarted: return refused (ResponseRefusal::decoderMissing);
         case DecoderWall::Outcome::stopped: return refused (ResponseRefusal::stopped);
@@ -202,7 +218,7 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < response.samples.getNumSamples(); ++i)
             if (! std::isfinite (response.samples.getSample (ch, i)))
-                return refused (ResponseRefusal::unreadable);
+                return refused (ResponseRefusal::damaged);
     return response;
 }
 } // namespace
@@ -227,7 +243,7 @@ Response readResponse (const juce::File& file, const ResponseLimits& limits, boo
     if (in.opened() == RegularFileStream::Opened::notAFile)
         return refused (ResponseRefusal::notAFile);
     if (in.opened() != RegularFileStream::Opened::ok)
-        return refused (ResponseRefusal::unreadable);
+        return refused (ResponseRefusal::cannotOpen);
 
     // Whatever the name says, a WAV or AIFF container is walked here: its chunks decide what is read.
     Response response;
@@ -239,10 +255,10 @@ Response readResponse (const juce::File& file, const ResponseLimits& limits, boo
         case AudioChunks::Verdict::readable: response = readChunked (in, chunks.layout(), limits, shouldStop); break;
         case AudioChunks::Verdict::cutShort: return refused (ResponseRefusal::cutShort);
         case AudioChunks::Verdict::unsupportedEncoding: return refused (ResponseRefusal::encoding);
-        case AudioChunks::Verdict::unreadable: return refused (ResponseRefusal::unreadable);
+        case AudioChunks::Verdict::unreadable: return refused (ResponseRefusal::damaged);
         case AudioChunks::Verdict::notChunked:
             if (chunkedName)
-                return refused (ResponseRefusal::unreadable);
+                return refused (ResponseRefusal::notAudio);
             response = readCompressed (in, limits, shouldStop);
             break;
     }

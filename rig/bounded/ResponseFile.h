@@ -33,7 +33,12 @@ constexpr float silentBelow = 1.0e-4f;
 enum class ResponseRefusal
 {
     none,
-    unreadable, // no audio file, or a failed read
+    unreadable, // not named as an audio file a response is read from, or no longer readable as it was walked
+    cannotOpen, // missing, or not to be opened by this user
+    notAudio,   // named as an audio file of a kind it is not: its bytes are no WAV, AIFF, FLAC or Ogg
+    damaged,    // of its kind, with a header or samples that no file of that kind holds
+    badChecksum, // an Ogg file with a page whose checksum does not match its bytes
+    moreThanDeclared, // a FLAC file that holds more frames than its header declares
     notAFile,   // a FIFO, a device, a socket or a folder where a file is named
     encoding,   // a WAV or AIFF file whose samples are in an encoding no response is in
     cutShort,   // the file ends before what its header declares

@@ -153,13 +153,18 @@ Report Block::loadFile (const juce::File&)
 
 Report Block::fileProblem() const
 {
-    if (auto failed = files.loadFailure(); ! failed.isEmpty())
+    if (auto failed = files.failureLeavingNothing(); ! failed.isEmpty())
         return failed;
     if (! files.isMissing())
         return {};
     if (auto why = files.whyNotLoaded(); ! why.isEmpty())
         return why;
     return Report::of (loadTexts::fileNotFound, files.requested().getFullPathName());
+}
+
+Report Block::failedPick() const
+{
+    return files.failureBesidePlaying();
 }
 
 juce::String Block::getFileLabel() const

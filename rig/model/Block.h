@@ -73,9 +73,14 @@ public:
     /** Forgets the loaded file and releases what came from it. */
     virtual void clearFile() {}
     /** Why the file the block names does not play now ("Arquivo nao encontrado" for one a preset names and that
-        was not found, or why its load failed, until another file is asked for); empty when it plays or none is
-        named. Message thread. */
+        was not found, or why its load failed while no earlier file plays, until another file is asked for); empty
+        when it plays, when an earlier file plays in its stead (`failedPick`) or when none is named. Message
+        thread. */
     virtual Report fileProblem() const;
+    /** Why the file most recently asked for was not loaded while the file before it plays on (the file's name and
+        the reason), until another file is asked for; empty otherwise. Nothing is wrong with what the block plays.
+        Message thread. */
+    Report failedPick() const;
 
     /** The loaded file's name without extension; empty when nothing is loaded. */
     juce::String getFileLabel() const;
@@ -86,6 +91,8 @@ public:
     // The block's files and their requests are kept by `BlockFileState`; these ask it.
     juce::File getLoadedFile() const { return files.loaded(); }
     void setLoadedFile (const juce::File& file) { files.setLoaded (file); }
+    /** Counts the files the block took (`BlockFileState::filesTaken`). */
+    int filesTaken() const { return files.filesTaken(); }
     /** The file most recently asked for through the rig, loaded or not yet. */
     juce::File getRequestedFile() const { return files.requested(); }
     /** Notes the player's newest file; `loading`: a background load of it is on its way, else `notLoaded` says why

@@ -32,13 +32,19 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
         const bool current = held->loadIfNewest (request, [&] {
             if (FileLoadPool::shouldStop())
                 return;
+            const int takenBefore = held->filesTaken();
             {
                 // A decoder that kills the program here leaves the mark for the next start to find.
                 const LoadMarks::Scoped marked (marks.get(), file);
                 report = held->loadFile (file);
             }
+            // A file that went in may bring news (a capture played uncalibrated); one that did not is named with
+            // why, since the block may go on playing another file under its own name.
+            const bool took = held->filesTaken() != takenBefore;
+            if (! took && ! report.isEmpty())
+                report = Report::filled (loadTexts::fileNotLoaded, { Report::asItIs (file.getFileName()), report });
             // A load stopped because the program ends, or because its block is gone, failed for no file's fault.
-            held->settleFileRequest (request, FileLoadPool::shouldStop() ? Report() : report);
+            held->settleFileRequest (request, took || FileLoadPool::shouldStop() ? Report() : report);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();

@@ -12,6 +12,13 @@ void BlockFileState::setLoaded (const juce::File& file)
 {
     const juce::SpinLock::ScopedLockType held (lock);
     loadedFile = file;
+    ++taken;
+}
+
+int BlockFileState::filesTaken() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return taken;
 }
 
 juce::File BlockFileState::requested() const
@@ -43,10 +50,16 @@ void BlockFileState::settle (int request, const Report& failure)
     }
 }
 
-Report BlockFileState::loadFailure() const
+Report BlockFileState::failureLeavingNothing() const
 {
     const juce::SpinLock::ScopedLockType held (lock);
-    return failedReason;
+    return loadedFile == juce::File() ? failedReason : Report();
+}
+
+Report BlockFileState::failureBesidePlaying() const
+{
+    const juce::SpinLock::ScopedLockType held (lock);
+    return loadedFile == juce::File() ? Report() : failedReason;
 }
 
 bool BlockFileState::isMissing() const

@@ -21,6 +21,8 @@ public:
     /** The file the block plays; none before a load went in. Any thread but the audio thread. */
     juce::File loaded() const;
     void setLoaded (const juce::File& file);
+    /** Counts the files put in by `setLoaded`: a load that leaves it as it was did not take its file. */
+    int filesTaken() const;
 
     /** The file most recently asked for, loaded or not yet. */
     juce::File requested() const;
@@ -30,8 +32,11 @@ public:
     /** The load of request number `request` has ended, well or, with `failure` saying why, not; an older
         request's end changes nothing. */
     void settle (int request, const Report& failure = {});
-    /** Why the newest request's load failed, kept until another file is asked for; empty when it did not. */
-    Report loadFailure() const;
+    /** Why the newest request's load failed, kept until another file is asked for, while the block plays no file
+        in its stead: the block names a file it cannot play. Empty when the load did not fail. */
+    Report failureLeavingNothing() const;
+    /** The same, while an earlier file plays on: what the player picked was not taken, and the block is sound. */
+    Report failureBesidePlaying() const;
     /** Whether the newest requested file is still loading. */
     bool isPending() const;
     /** Whether the block names a file that was not found: asked for without a load, none playing. */
@@ -66,6 +71,7 @@ private:
     mutable juce::SpinLock lock;
     juce::File loadedFile;
     juce::File requestedFile;
+    int taken = 0;
     bool pending = false;
     /** Whether the newest request was loaded, well or not, rather than noted as not found. */
     bool loadRequested = false;

@@ -7,7 +7,7 @@ namespace rig
 juce::String categoryName (Category category)
 {
     static const char* const titles[] = { "Amplificadores", "Amplificadores NAM", "Compressor", "Delay",
-                                          "Equalizacao",    "Gabinetes",          "Impulse Response",
+                                          "Equalizacao",    "Gabinetes",          "Resposta ao impulso",
                                           "Modulacao",      "Overdrive",          "Pitch",
                                           "Reverb",         "Utilitarios" };
     const auto index = static_cast<int> (category);

@@ -15,6 +15,8 @@ inline constexpr const char* threadNotStarted = "Nao foi possivel iniciar o carr
 /** Added on a line of its own when a load fails after an older request of the same block got in first. */
 inline constexpr const char* nowPlaying = "Arquivo em uso: ";
 inline constexpr const char* fileNotFound = "Arquivo nao encontrado: ";
+/** A file the player or a preset asked for whose load failed: %1 is its name, %2 why. */
+inline constexpr const char* fileNotLoaded = "%1 nao foi carregado: %2";
 /** A file an earlier run died loading, left unloaded by the presets of this run; %1 is its path. */
 inline constexpr const char* setAsideAfterCrash = "%1 estava sendo carregado quando o Tarvolen fechou inesperadamente; nao foi carregado de novo";
 /** The folder beside the settings took no mark of a load (full, read-only): %1 is its path. */
@@ -43,6 +45,16 @@ inline constexpr const char* captureTooLoud = "A captura aumenta o volume mais d
 /** The capture loaded, but its file gives a loudness or levels no real capture has: it plays at its own level. */
 inline constexpr const char* captureCalibration = "Calibracao da captura fora da faixa real: tocando sem calibracao.";
 inline constexpr const char* impulseUnreadable = "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg).";
+/** Named as a WAV, AIFF, FLAC or Ogg file, its bytes are none of them. */
+inline constexpr const char* impulseNotAudio = "O arquivo nao contem audio: nao e WAV, AIFF, FLAC nem Ogg, apesar do nome.";
+/** A WAV, AIFF, FLAC or Ogg file whose header or samples no file of its kind holds. */
+inline constexpr const char* impulseDamaged = "O arquivo de audio esta danificado (cabecalho ou amostras invalidos).";
+/** The file is missing or this user may not read it. */
+inline constexpr const char* impulseCannotOpen = "Nao foi possivel abrir o arquivo (removido ou sem permissao de leitura).";
+/** An Ogg page whose bytes do not match its checksum. */
+inline constexpr const char* impulseBadChecksum = "O IR em Ogg esta danificado: uma pagina nao confere com sua soma de verificacao.";
+/** A FLAC file holding more audio than its header declares, which would play cut short. */
+inline constexpr const char* impulseMoreThanDeclared = "O IR em FLAC contem mais audio do que seu cabecalho declara (arquivo danificado?).";
 inline constexpr const char* impulseChannels = "O IR precisa ser mono ou estereo.";
 inline constexpr const char* impulseTooLong = "IR longo demais (maximo 10 s).";
 inline constexpr const char* impulseRate = "Taxa do IR alta demais (maximo 384 kHz).";
@@ -72,11 +84,11 @@ inline constexpr const char* impulseDecoderMissing = "O decodificador de FLAC/Og
 /** Followed by the path: a FIFO, a device or a folder stands where a block's file is named. */
 inline constexpr const char* notARegularFile = "Nao e um arquivo comum: ";
 
-inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     setAsideAfterCrash, marksUnwritable, stillLoading,
+inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlaying,          fileNotFound,     fileNotLoaded,     setAsideAfterCrash, marksUnwritable, stillLoading,
                                   captureNotLoaded,  captureInvalid,    captureNotMono,      captureNotPrepared,
                                   captureUnreadable, captureNotJson,    captureMissingKey,   captureWrongType,
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureTooLoud,      captureCalibration,
-                                  impulseUnreadable, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
+                                  impulseUnreadable, impulseNotAudio, impulseDamaged, impulseCannotOpen, impulseBadChecksum, impulseMoreThanDeclared, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
                                   impulseEncoding,   impulseSilent,     impulseUnknownLength, impulseChainedOgg,  impulseOggStartsLate, impulseOpus,
                                   impulseDecoderFailed, impulseDecoderMissing, impulseExcessiveSetup, notARegularFile };
 } // namespace rig::loadTexts

@@ -26,6 +26,11 @@ Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File
             return Report::filled (loadTexts::impulseDecoderMissing,
                                    { Report::asItIs (decoding::DecoderWall::program().getFullPathName()) });
         case bounded::ResponseRefusal::notAFile: return Report::of (loadTexts::notARegularFile, file.getFullPathName());
+        case bounded::ResponseRefusal::notAudio: return Report::of (loadTexts::impulseNotAudio);
+        case bounded::ResponseRefusal::damaged: return Report::of (loadTexts::impulseDamaged);
+        case bounded::ResponseRefusal::cannotOpen: return Report::of (loadTexts::impulseCannotOpen);
+        case bounded::ResponseRefusal::badChecksum: return Report::of (loadTexts::impulseBadChecksum);
+        case bounded::ResponseRefusal::moreThanDeclared: return Report::of (loadTexts::impulseMoreThanDeclared);
         case bounded::ResponseRefusal::unreadable:
         case bounded::ResponseRefusal::stopped: break;
     }

@@ -503,7 +503,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
     const auto folder = juce::File ("~").getChildFile ("HostileFiles-responses");
     ASSERT_TRUE (folder.createDirectory());
     namespace compressed = testing_support::compressedBytes;
-    const juce::String unreadable = "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg).";
+    const juce::String damaged = "O arquivo de audio esta danificado (cabecalho ou amostras invalidos).";
     const juce::String silent = "O IR e silencioso ou vazio (nada acima de -80 dB).";
     const juce::String encoding = "O IR usa uma codificacao de audio nao suportada.";
     const auto wav16 = [] (const bytes::Bytes& samples) {
@@ -525,7 +525,7 @@ TEST_F (HostileFiles, ResponseFilesCostNoMoreThanAResponseCan)
     };
     const Case cases[] = {
         { "a WAV whose 512 labels each declare 4 GB, then 1 MB", "labels.wav", bytes::wavWithRereadingLabels (512), "" },
-        { "an RF64 of 132 bytes whose first ds64 declares 10 s at 384 kHz", "two sizes.wav", bytes::rf64WithTwoSizes(), unreadable },
+        { "an RF64 of 132 bytes whose first ds64 declares 10 s at 384 kHz", "two sizes.wav", bytes::rf64WithTwoSizes(), damaged },
         { "an RF64 whose ds64 declares -1 bytes of samples, a 4 GB smpl behind", "unknown size.wav", bytes::rf64WithUnknownDataSize(),
           "IR incompleto (arquivo cortado): unknown size.wav" },
         { "an AIFF whose MARK and COMT declare 65,535 entries, then 1 MB", "markers.aiff", bytes::aiffWithMarkerCounts(), "" },

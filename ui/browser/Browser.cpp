@@ -11,6 +11,9 @@
 #include "ui/text/Translation.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace ui
@@ -38,6 +41,37 @@ void sortItems (juce::Array<Browser::Item>& rows, int first)
 }
 
 juce::String categoryTitle (rig::Category c) { return tr (rig::categoryName (c)); }
+
+/** What a file's name says it holds, as players call it: "WAV", "FLAC", "Ogg". */
+juce::String kindOf (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().substring (1);
+    return extension.equalsIgnoreCase ("ogg") ? juce::String ("Ogg") : extension.toUpperCase();
+}
+
+/** Adds its kind to the name of each file row from `first` on whose name another file row of another kind shares
+    ("room.wav" and "room.flac" are "room · WAV" and "room · FLAC"), so that no two rows read alike. */
+void tellKindsApart (juce::Array<Browser::Item>& rows, int first)
+{
+    std::map<juce::String, std::set<juce::String>> kindsOfName;
+    for (int i = first; i < rows.size(); ++i)
+        if (const auto& row = rows.getReference (i); row.file.isNotEmpty())
+            kindsOfName[row.name].insert (kindOf (juce::File (row.file)));
+    for (int i = first; i < rows.size(); ++i)
+        if (auto& row = rows.getReference (i); row.file.isNotEmpty() && kindsOfName[row.name].size() > 1)
+            row.name << separatorDot() << kindOf (juce::File (row.file));
+}
+
+/** Whether two paths of one file name reach one file: a file chosen through another way to its folder (a link, a
+    desktop's chooser that gives the folder's real path) is the one its row lists. Asked only of a row whose file
+    has the name of the marked one. */
+bool isOneFile (const juce::String& row, const juce::String& marked)
+{
+    if (juce::File (row).getFileName() != juce::File (marked).getFileName())
+        return false;
+    std::error_code failed;
+    return std::filesystem::equivalent (row.toStdString(), marked.toStdString(), failed);
+}
 
 /** The folder a file sits in, relative to the scanned folder; empty for the folder itself. */
 juce::String relativeFolder (const juce::File& file, const juce::File& folder)
@@ -96,6 +130,8 @@ void Browser::showCategory (rig::Category shown)
 
 void Browser::setMarks (const BrowserMarks& shown)
 {
+    if (marks == shown)
+        return;
     marks = shown;
     list.repaint();
 }
@@ -118,6 +154,7 @@ juce::File Browser::folderFor (rig::Category c) const
 
 void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
 {
+    const int firstRow = into.size();
     for (const auto& type : rig::BlockRegistry::all())
     {
         if (type.category != c || type.fileWildcard.isNotEmpty())
@@ -156,6 +193,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
             return Item { "ir", file.getFullPathName(), file.getFileNameWithoutExtension(), relativeFolder (file, folder), -1 };
         });
     }
+    tellKindsApart (into, firstRow);
 }
 
 template <typename Keep, typename MakeRow>
@@ -390,7 +428,7 @@ juce::String Browser::getNameForRow (int row)
 bool Browser::isMarked (const Item& item) const
 {
     if (item.file.isNotEmpty())
-        return marks.file.isNotEmpty() && item.file.equalsIgnoreCase (marks.file);
+        return marks.file.isNotEmpty() && (item.file.equalsIgnoreCase (marks.file) || isOneFile (item.file, marks.file));
     return marks.typeId.isNotEmpty() && item.typeId == marks.typeId && marks.file.isEmpty()
         && (item.typeValue < 0 || item.typeValue == marks.typeValue);
 }

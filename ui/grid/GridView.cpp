@@ -394,7 +394,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
         skin::raised (g, leftBox, 14.0f, false, false, selection.node == inputNode ? accent : colours::untinted);
         g.setColour (selection.node == inputNode ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
-        g.drawText ("INPUT", leftBox.withWidth (68.0f), juce::Justification::centred);
+        g.drawText (tr ("ENTRADA"), leftBox.withWidth (68.0f), juce::Justification::centred);
         skin::led (g, { 82.0f, yc }, 6.0f, inputLed, rig.ioSettings().gateOn.get());
 
         skin::inset (g, rightBox, 14.0f);
@@ -414,7 +414,7 @@ void GridView::paintPath (juce::Graphics& g, int p)
         skin::raised (g, rightBox, 14.0f, false, false, selection.node == outputNode ? accent : colours::untinted);
         g.setColour (selection.node == outputNode ? colours::amberText : colours::text);
         g.setFont (labelFont (11.0f));
-        g.drawText ("OUTPUT", rightBox, juce::Justification::centred);
+        g.drawText (tr ("SAIDA"), rightBox, juce::Justification::centred);
     }
 
     juce::Path line;

@@ -17,7 +17,8 @@ BrowserMarks marksOf (const rig::Block& block)
 {
     const auto& params = block.type().params;
     const bool hasModels = ! params.empty() && params.front().id == "type";
-    const auto file = block.getLoadedFile();
+    // A file on its way is marked at once; one that failed leaves the mark on the file that plays, if any.
+    const auto file = block.getSavedFile();
     return { block.type().id, file == juce::File() ? juce::String() : file.getFullPathName(),
              hasModels ? juce::roundToInt (block.value (0)) : -1 };
 }

@@ -6,8 +6,9 @@
 namespace ui
 {
 
-/** The marks of a block: its type id, the file it has loaded (read under its file lock) and the rounded live
-    value of its first parameter when that is the "type" choice, else -1. */
+/** The marks of a block: its type id, the file it names (the one on its way while it loads, else the one it plays,
+    else the one that failed: `Block::getSavedFile`) and the rounded live value of its first parameter when that is
+    the "type" choice, else -1. */
 BrowserMarks marksOf (const rig::Block& block);
 
 /** The cell selected after a preset arrives: the first amplifier or capture in lane A of path 0, then of path 1;

@@ -157,6 +157,8 @@ void MainView::refresh()
     header.updateStatus();
     header.tick();
     refreshHeader();
+    // However the block's file was chosen (a row, "Trocar IR", a preset), and whether it went in or failed.
+    followMarks();
 }
 
 bool MainView::isCovered() const
@@ -231,9 +233,9 @@ void MainView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (const auto cell = grid.getSelection().cell; cell.isValid())
     {
-        if (auto* block = parts.rig.blockAt (cell))
+        if (parts.rig.blockAt (cell) != nullptr)
         {
-            browser.setMarks (marksOf (*block));
+            followMarks();
         }
         else if (! blockPanel.showsEmptySlotHint())
         {
@@ -332,9 +334,6 @@ void MainView::pick (const Browser::Item& item)
         return;
     grid.select (target);
     onCellSelected (target);
-    // A file on its way is marked at once; anything else marks the block as it now stands: an empty capture picked
-    // over a loaded one changes nothing, so the capture stays the marked row.
-    browser.setMarks (item.file.isNotEmpty() ? BrowserMarks { item.typeId, item.file, item.typeValue } : marksOf (*block));
 }
 
 void MainView::loadFileInto (int uid)
@@ -359,6 +358,12 @@ void MainView::blockFileChosen (int uid, const juce::File& file)
     if (block == nullptr)
         return;
     parts.rig.loadBlockFile (block, file);
-    browser.setMarks ({ block->type().id, file.getFullPathName(), -1 });
+    followMarks();
+}
+
+void MainView::followMarks()
+{
+    if (const auto* block = parts.rig.blockAt (grid.getSelection().cell))
+        browser.setMarks (marksOf (*block));
 }
 } // namespace ui

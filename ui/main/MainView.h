@@ -74,6 +74,8 @@ private:
     void loadFileInto (int uid);
     /** The block file chooser's answer for the block with that uid. */
     void blockFileChosen (int uid, const juce::File& file);
+    /** Marks the browser's rows of the selected block as it stands (`marksOf`). */
+    void followMarks();
 
     /** Whether an opaque overlay (stage view, tuner, MIDI screen) covers the view now. */
     bool isCovered() const;

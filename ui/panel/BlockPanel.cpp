@@ -20,6 +20,8 @@ namespace ui
 namespace
 {
 constexpr int refreshHz = 15;
+/** Room below which the line beside the block's name is left out rather than cut to a word or two. */
+constexpr int minimumDescriptionWidth = 120;
 
 const juce::String& arrow()
 {
@@ -35,11 +37,14 @@ juce::String fileButtonText (const rig::Block& block)
     return block.type().isCapture() ? tr ("Trocar captura") : tr ("Trocar IR");
 }
 
-/** The line beside the block's name: why its file cannot play, or else the type's description. */
+/** The line beside the block's name: why its file cannot play, else which file picked over it was not loaded and
+    why, else the type's description. */
 juce::String descriptionOf (const rig::Block& block)
 {
-    const auto problem = block.fileProblem();
-    return problem.isEmpty() ? tr (block.type().description) : reportText (problem);
+    for (const auto& told : { block.fileProblem(), block.failedPick() })
+        if (! told.isEmpty())
+            return reportText (told);
+    return tr (block.type().description);
 }
 
 void setOnButtonText (juce::TextButton& button, bool on)
@@ -386,12 +391,14 @@ void BlockPanel::paintHeader (juce::Graphics& g)
     {
         const juce::Font font (11.5f);
         const int dx = x0 + juce::jmin (subheadingW, cw) + 8;
-        const int dw = font.getStringWidth (description) + 6;
-        if (dx + dw <= right)
+        // Cut where it meets the keys rather than left out: a file that was not loaded is named at its start.
+        const int whole = font.getStringWidth (description) + 6;
+        const int dw = juce::jmin (whole, right - dx);
+        if (dw == whole || dw >= minimumDescriptionWidth)
         {
             g.setColour (colours::faint);
             g.setFont (font);
-            g.drawText (description, dx, 27, dw, 16, juce::Justification::centredLeft, false);
+            g.drawText (description, dx, 27, dw, 16, juce::Justification::centredLeft, true);
             chipsX = juce::jmax (chipsX, dx + dw);
         }
     }

@@ -131,9 +131,13 @@ void BlockPanelCards::Switch::paint (juce::Graphics& g)
     const float x = tw + gap, width = w - tw - gap;
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.setColour (on ? colours::text : colours::dim);
-    g.drawText ("On", juce::Rectangle<float> (x, 0.0f, width, h / 2.0f), juce::Justification::centredLeft, true);
+    // The words of the longest language ("Desactivado") are narrowed rather than cut beside the switch.
+    const auto say = [&g] (const juce::String& text, juce::Rectangle<float> area) {
+        g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, 1, 0.7f);
+    };
+    say (tr ("Ligado"), { x, 0.0f, width, h / 2.0f });
     g.setColour (on ? colours::dim : colours::text);
-    g.drawText ("Off", juce::Rectangle<float> (x, h / 2.0f, width, h - h / 2.0f), juce::Justification::centredLeft, true);
+    say (tr ("Desligado"), { x, h / 2.0f, width, h - h / 2.0f });
 }
 
 //======================================================================================================

@@ -46,7 +46,7 @@ BlockPanelPages::Texts BlockPanelPages::input()
                        [&r] (double v) { r.gateRelease.set (v); });
     cards.addKnobCard ("Atenuacao", linear (-90.0, 0.0), r.gateRange.get(), cardValues::decibels,
                        [&r] (double v) { r.gateRange.set (v); });
-    return { "INPUT", tr ("Entrada da guitarra"), "Noise Gate" };
+    return { tr ("ENTRADA"), tr ("Entrada da guitarra"), "Noise Gate" };
 }
 
 BlockPanelPages::Texts BlockPanelPages::output()
@@ -65,7 +65,7 @@ BlockPanelPages::Texts BlockPanelPages::output()
     cards.addSwitchCard ("Inverter fase L", r.outInvertL.get(), [&r] (bool on) { r.outInvertL.set (on); });
     cards.addSwitchCard ("Inverter fase R", r.outInvertR.get(), [&r] (bool on) { r.outInvertR.set (on); });
     cards.addSwitchCard ("Ouvir em mono", r.outMonoListen.get(), [&r] (bool on) { r.outMonoListen.set (on); });
-    return { "OUTPUT", tr ("Saidas L e R"), {} };
+    return { tr ("SAIDA"), tr ("Saidas L e R"), {} };
 }
 
 std::optional<BlockPanelPages::Texts> BlockPanelPages::split (int splitPath)

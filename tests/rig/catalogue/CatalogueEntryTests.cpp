@@ -76,7 +76,7 @@ const std::vector<Case>& cases()
           { "in|Ganho entrada|-24|24|0|0|dB|", "level|Nivel|-24|24|0|0|dB|", "calib|Calibrar entrada|0|1|1|0||toggle",
             "iface|Interface (dBu)|-10|30|12|0|dBu|", "norm|Normalizar volume|0|1|1|0||toggle",
             "captype|Tipo de captura|0|3|0|0||Automatico;Amp;Amp + Caixa;Pedal" } },
-        { "ir", "Impulse Response", Category::impulseResponse, no, no, "*.wav;*.bwf;*.aif;*.aiff;*.aifc;*.flac;*.ogg", "",
+        { "ir", "Resposta ao impulso", Category::impulseResponse, no, no, "*.wav;*.bwf;*.aif;*.aiff;*.aifc;*.flac;*.ogg", "",
           { "lowcut|Low cut|20|500|80|100|Hz|", "highcut|High cut|2000|20000|12000|8000|Hz|",
             "level|Nivel|-24|12|0|0|dB|", "mix|Mix|0|100|100|0|%|" } },
         { "amp_brit", "British Amp", Category::amplifiers, no, no, "", "valvulado britanico, brilho e medios abertos",

@@ -59,8 +59,8 @@ TEST_F (BlockFileLoader, ResultsComeBackOnTheMessageThreadAfterARebuild)
     };
     const Case cases[] = {
         { "success", "test_file", "Lead.nam", "", true },
-        { "the block's failure text", "test_file", "fail.nam", "Falha: fail.nam", false },
-        { "a block that takes no files", "test_plain", "Lead.nam", "Este bloco nao carrega arquivos.", false },
+        { "the block's failure text, after the file's name", "test_file", "fail.nam", "fail.nam nao foi carregado: Falha: fail.nam", false },
+        { "a block that takes no files", "test_plain", "Lead.nam", "Lead.nam nao foi carregado: Este bloco nao carrega arquivos.", false },
     };
     for (const auto& c : cases)
     {
@@ -168,13 +168,13 @@ TEST_F (BlockFileLoader, AFailedNewestRequestSaysWhichOlderFileGotIn)
     ASSERT_TRUE (pumpUntil ([] { return testcat::fileGate().isWaiting ("hold-fail.nam"); }));
     testcat::fileGate().release ("hold-fail.nam");
     ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
-    EXPECT_EQ (reports->statuses[0], "Falha: hold-fail.nam\nArquivo em uso: holdA.nam");
+    EXPECT_EQ (reports->statuses[0], "hold-fail.nam nao foi carregado: Falha: hold-fail.nam\nArquivo em uso: holdA.nam");
     EXPECT_EQ (block->getLoadedFile(), older);
 
     // A failure with nothing new in between says nothing more: what played before plays on.
     rig->loadBlockFile (block, temp.file ("fail.nam"));
     ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 2; }));
-    EXPECT_EQ (reports->statuses[1], "Falha: fail.nam");
+    EXPECT_EQ (reports->statuses[1], "fail.nam nao foi carregado: Falha: fail.nam");
 }
 
 TEST_F (BlockFileLoader, AThreadThatCannotStartIsReported)
@@ -221,6 +221,30 @@ TEST_F (BlockFileLoader, ASaveNamesTheFileThePlayerChoseWhateverItsLoadDid)
         << "failed with nothing playing: it fails again, with its warning, when the preset is opened";
 }
 
+// A file picked over one that plays and refused leaves the block sound: it plays its file on, names no problem of
+// its own, and tells which file was not loaded and why, on the status line and beside its file, until the next pick.
+TEST_F (BlockFileLoader, AFailedPickOverAPlayingFileLeavesTheBlockSoundAndNamesTheFile)
+{
+    auto* block = rig->addBlock ({ 0, 0, 0 }, "test_file");
+    const auto good = temp.file ("Lead.nam");
+    rig->loadBlockFile (block, good);
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 1; }));
+    ASSERT_EQ (block->getLoadedFile(), good);
+    EXPECT_TRUE (block->failedPick().isEmpty());
+
+    rig->loadBlockFile (block, temp.file ("room-fail.nam"));
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 2; }));
+    const juce::String told = "room-fail.nam nao foi carregado: Falha: room-fail.nam";
+    EXPECT_EQ (reports->statuses[1], told);
+    EXPECT_EQ (block->getLoadedFile(), good) << "the good file plays on";
+    EXPECT_TRUE (block->fileProblem().isEmpty()) << block->fileProblem().portuguese();
+    EXPECT_EQ (block->failedPick().portuguese(), told);
+
+    rig->loadBlockFile (block, good);
+    ASSERT_TRUE (pumpUntil ([&] { return reports->statuses.size() == 3; }));
+    EXPECT_TRUE (block->failedPick().isEmpty()) << "told until the next pick";
+}
+
 TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
 {
     const auto gone = temp.folder.getChildFile ("unplugged/Lead.nam").getFullPathName();
@@ -235,9 +259,9 @@ TEST_F (BlockFileLoader, AMissingFileStaysInThePresetItCameFrom)
     // failed instead, until another file is loaded.
     rig->loadBlockFile (block, temp.file ("fail.nam"));
     ASSERT_TRUE (pumpUntil ([&] { return ! block->isFileLoadPending(); }));
-    EXPECT_EQ (block->fileProblem().portuguese(), "Falha: fail.nam");
+    EXPECT_EQ (block->fileProblem().portuguese(), "fail.nam nao foi carregado: Falha: fail.nam");
     pumpFor (200);
-    EXPECT_EQ (block->fileProblem().portuguese(), "Falha: fail.nam") << "kept once the status line has moved on";
+    EXPECT_EQ (block->fileProblem().portuguese(), "fail.nam nao foi carregado: Falha: fail.nam") << "kept once the status line has moved on";
     rig->loadBlockFile (block, temp.file ("Lead.nam"));
     ASSERT_TRUE (pumpUntil ([&] { return ! block->isFileLoadPending(); }));
     EXPECT_TRUE (block->fileProblem().isEmpty()) << block->fileProblem().portuguese();

@@ -85,7 +85,7 @@ TEST (ParamSpec, RangeSkewsAroundAStrictlyInnerCentre)
 TEST (Category, NamesAllTwelveAndNothingElse)
 {
     const char* titles[] = { "Amplificadores", "Amplificadores NAM", "Compressor", "Delay",
-                             "Equalizacao",    "Gabinetes",          "Impulse Response",
+                             "Equalizacao",    "Gabinetes",          "Resposta ao impulso",
                              "Modulacao",      "Overdrive",          "Pitch",
                              "Reverb",         "Utilitarios" };
     for (int i = 0; i < 12; ++i)

@@ -95,6 +95,37 @@ struct RefusalCase
     const char* fileName = "hostile.wav";
 };
 
+/** The Ogg file `file` with a byte of the body of its page number `page` (counted from the end when negative) changed
+    and its checksum left as it was, as a bad copy leaves it. */
+Bytes withPageDamaged (Bytes file, int page)
+{
+    auto* bytes = static_cast<std::uint8_t*> (file.getData());
+    std::vector<std::pair<std::size_t, std::size_t>> bodies; // where each page's body starts, and its size
+    for (std::size_t at = 0; at + 27 <= file.getSize();)
+    {
+        const int segments = bytes[at + 26];
+        std::size_t size = 0;
+        for (int s = 0; s < segments; ++s)
+            size += bytes[at + 27 + (std::size_t) s];
+        bodies.emplace_back (at + 27 + (std::size_t) segments, size);
+        at += 27 + (std::size_t) segments + size;
+    }
+    const auto [body, size] = bodies[(std::size_t) (page < 0 ? (int) bodies.size() + page : page)];
+    bytes[body + size / 2] ^= 0x5A;
+    return file;
+}
+
+/** The FLAC file `file` whose stream information declares `frames` frames, whatever it holds. */
+Bytes declaringFrames (Bytes file, std::uint64_t frames)
+{
+    auto* bytes = static_cast<std::uint8_t*> (file.getData());
+    // The count's 36 bits end the 8 bytes from the 18th: the low 4 bits of the 22nd, then 4 bytes.
+    bytes[21] = (std::uint8_t) ((bytes[21] & 0xF0) | ((frames >> 32) & 0x0F));
+    for (int b = 0; b < 4; ++b)
+        bytes[22 + b] = (std::uint8_t) (frames >> (24 - 8 * b));
+    return file;
+}
+
 class ResponseFile : public ::testing::Test
 {
 protected:
@@ -179,6 +210,11 @@ TEST_F (ResponseFile, DecodesEveryEncodingAResponseComesIn)
         { "AIFF-C, twos 24-bit stereo", "a.aiff", aiff (2, 24, Encoding::signedInt, "twos", true), 2 },
         { "AIFF-C, sowt 16-bit stereo (little-endian)", "a.aiff", aiff (2, 16, Encoding::signedInt, "sowt", false), 2 },
         { "AIFF-C, sowt 24-bit mono", "a.aif", aiff (1, 24, Encoding::signedInt, "sowt", false), 1 },
+        { "AIFF-C, raw 8-bit mono (offset binary)", "a.aifc", aiff (1, 8, Encoding::unsignedInt, "raw ", true), 1 },
+        { "AIFF-C, raw 16-bit stereo (offset binary)", "a.aifc", aiff (2, 16, Encoding::unsignedInt, "raw ", true), 2 },
+        { "AIFF-C, in16 mono", "a.aifc", aiff (1, 16, Encoding::signedInt, "in16", true), 1 },
+        { "AIFF-C, in24 stereo", "a.aifc", aiff (2, 24, Encoding::signedInt, "in24", true), 2 },
+        { "AIFF-C, in32 mono", "a.aifc", aiff (1, 32, Encoding::signedInt, "in32", true), 1 },
         { "AIFF-C, fl32 mono", "a.aiff", aiff (1, 32, Encoding::floatingPoint, "fl32", true), 1 },
         { "AIFF-C, FL32 stereo at 88.2 kHz", "a.aiff", aiff (2, 32, Encoding::floatingPoint, "FL32", true, 88200.0), 2, 88200.0 },
         { "AIFF-C, fl64 stereo", "a.aiff", aiff (2, 64, Encoding::floatingPoint, "fl64", true), 2 },
@@ -275,7 +311,7 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
         { "AIFF of 24,000 bits a sample", bytes::aiffOf24000Bits(), ResponseRefusal::encoding, "hostile.aiff" },
         { "WAV whose 512 labels declare 4 GB each", bytes::wavWithRereadingLabels (512), ResponseRefusal::none },
         { "WAV whose 8,192 labels declare 4 GB each", bytes::wavWithRereadingLabels (8192), ResponseRefusal::none },
-        { "RF64 of two ds64 chunks", bytes::rf64WithTwoSizes(), ResponseRefusal::unreadable },
+        { "RF64 of two ds64 chunks", bytes::rf64WithTwoSizes(), ResponseRefusal::damaged },
         { "RF64 whose ds64 declares -1 bytes of samples", bytes::rf64WithUnknownDataSize(), ResponseRefusal::cutShort },
         { "AIFF whose marker and comment counts say 65,535", bytes::aiffWithMarkerCounts(), ResponseRefusal::none, "hostile.aiff" },
         { "samples declared past the end", bytes::riff (bytes::joined ({ fmt16, bytes::chunk ("data", bytes::ramp16 (1, false), false, 1u << 30) })),
@@ -288,16 +324,16 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
           bytes::form (false, bytes::joined ({ comm16, bytes::chunk ("SSND", Bytes ("\0\0\x10\0\0\0\0\0", 8), true) })),
           ResponseRefusal::cutShort, "hostile.aiff" },
         { "two formats", bytes::riff (bytes::joined ({ fmt16, bytes::chunk ("fmt ", bytes::waveFormat (1, 2, 384000, 16)), data16 })),
-          ResponseRefusal::unreadable },
-        { "two sample chunks", bytes::riff (bytes::joined ({ fmt16, data16, data16 })), ResponseRefusal::unreadable },
-        { "two AIFF formats", bytes::form (false, bytes::joined ({ comm16, comm16, ssnd16 })), ResponseRefusal::unreadable, "hostile.aif" },
-        { "two AIFF sound chunks", bytes::form (false, bytes::joined ({ comm16, ssnd16, ssnd16 })), ResponseRefusal::unreadable, "hostile.aif" },
+          ResponseRefusal::damaged },
+        { "two sample chunks", bytes::riff (bytes::joined ({ fmt16, data16, data16 })), ResponseRefusal::damaged },
+        { "two AIFF formats", bytes::form (false, bytes::joined ({ comm16, comm16, ssnd16 })), ResponseRefusal::damaged, "hostile.aif" },
+        { "two AIFF sound chunks", bytes::form (false, bytes::joined ({ comm16, ssnd16, ssnd16 })), ResponseRefusal::damaged, "hostile.aif" },
         { "RF64 without ds64 first", bytes::rf64 (bytes::joined ({ fmt16, bytes::chunk ("ds64", bytes::ds64 (128)), data16 })),
-          ResponseRefusal::unreadable },
+          ResponseRefusal::damaged },
         { "RF64 whose ds64 is too short", bytes::rf64 (bytes::joined ({ bytes::chunk ("ds64", bytes::filled (16, 0)), fmt16, data16 })),
-          ResponseRefusal::unreadable },
-        { "no samples", bytes::riff (fmt16), ResponseRefusal::unreadable },
-        { "no format", bytes::riff (data16), ResponseRefusal::unreadable },
+          ResponseRefusal::damaged },
+        { "no samples", bytes::riff (fmt16), ResponseRefusal::damaged },
+        { "no format", bytes::riff (data16), ResponseRefusal::damaged },
         { "4-bit samples", wavOf (1, 1, 48000, 4, bytes::filled (64, 0)), ResponseRefusal::encoding },
         { "40-bit samples", wavOf (1, 1, 48000, 40, bytes::filled (64, 0)), ResponseRefusal::encoding },
         { "16-bit floats", wavOf (3, 1, 48000, 16, bytes::filled (64, 0)), ResponseRefusal::encoding },
@@ -309,19 +345,19 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
         { "AIFF-C in mu-law", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "ulaw"), bytes::ramp16 (1, true)), ResponseRefusal::encoding, "hostile.aiff" },
         { "AIFF-C fl32 of 16 bits", aiffOf (bytes::aiffFormat (1, 64, 16, 48000.0, "fl32"), bytes::ramp16 (1, true)), ResponseRefusal::encoding, "hostile.aiff" },
         { "three channels", wavOf (1, 3, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::channels },
-        { "no channels", wavOf (1, 0, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::unreadable },
-        { "a rate of 0", wavOf (1, 1, 0, 16, bytes::filled (60, 0)), ResponseRefusal::unreadable },
-        { "a negative AIFF rate", aiffOf (bytes::aiffFormat (1, 64, 16, -48000.0, "NONE"), bytes::ramp16 (1, true)), ResponseRefusal::unreadable, "hostile.aiff" },
+        { "no channels", wavOf (1, 0, 48000, 16, bytes::filled (60, 0)), ResponseRefusal::damaged },
+        { "a rate of 0", wavOf (1, 1, 0, 16, bytes::filled (60, 0)), ResponseRefusal::damaged },
+        { "a negative AIFF rate", aiffOf (bytes::aiffFormat (1, 64, 16, -48000.0, "NONE"), bytes::ramp16 (1, true)), ResponseRefusal::damaged, "hostile.aiff" },
         { "400 kHz", wavOf (1, 1, 400000, 16, bytes::filled (64, 0)), ResponseRefusal::rate },
         { "an AIFF rate of 1e300 Hz", aiffOf (bytes::aiffFormat (1, 64, 16, 1e300, "NONE"), bytes::ramp16 (1, true)), ResponseRefusal::rate, "hostile.aiff" },
         { "10 s and one sample at 8 kHz", wavOf (1, 1, 8000, 8, bytes::filled (80001, 0x80)), ResponseRefusal::tooLong },
-        { "a float that is no number", wavOf (3, 1, 48000, 32, notANumber.getMemoryBlock()), ResponseRefusal::unreadable },
-        { "a double beyond float's range", wavOf (3, 1, 48000, 64, beyondFloat.getMemoryBlock()), ResponseRefusal::unreadable },
-        { "10,001 empty chunks", bytes::riff (bytes::joined ({ manyChunks.getMemoryBlock(), fmt16, data16 })), ResponseRefusal::unreadable },
+        { "a float that is no number", wavOf (3, 1, 48000, 32, notANumber.getMemoryBlock()), ResponseRefusal::damaged },
+        { "a double beyond float's range", wavOf (3, 1, 48000, 64, beyondFloat.getMemoryBlock()), ResponseRefusal::damaged },
+        { "10,001 empty chunks", bytes::riff (bytes::joined ({ manyChunks.getMemoryBlock(), fmt16, data16 })), ResponseRefusal::damaged },
         { "a FLAC declaring 2^36 frames", flacDeclaring (48000, 0xFFFFFFFFFull), ResponseRefusal::tooLong, "hostile.flac" },
         { "a FLAC declaring 10 s and one frame at 384 kHz", flacDeclaring (384000, 3840001), ResponseRefusal::tooLong, "hostile.flac" },
         { "a FLAC at 655,350 Hz", flacDeclaring (655350, 100), ResponseRefusal::rate, "hostile.flac" },
-        { "text named as a WAV", Bytes ("RIFF? no, just text", 19), ResponseRefusal::unreadable },
+        { "text named as a WAV", Bytes ("RIFF? no, just text", 19), ResponseRefusal::notAudio },
         { "a good WAV named as text", bytes::riff (bytes::joined ({ fmt16, data16 })), ResponseRefusal::unreadable, "response.txt" },
     };
     // JUCE's format list, the stream and the response's own 64 frames.
@@ -396,22 +432,30 @@ TEST_F (ResponseFile, RefusesSilenceAndCompressedStreamsOfUnknownOrManyLengths)
         { "an Ogg of one stream twice", bytes::joined ({ ogg, ogg }), ResponseRefusal::chained, "hostile.ogg" },
         { "an Ogg of Opus", oggOpusStart(), ResponseRefusal::opus, "hostile.ogg" },
         { "an Ogg of 70,000 empty pages", oggPages (std::vector<std::vector<std::vector<std::uint8_t>>> (70000), std::vector<std::int64_t> (70000, 0)),
-          ResponseRefusal::unreadable, "hostile.ogg" },
+          ResponseRefusal::damaged, "hostile.ogg" },
         // What downloads carry around a file that plays.
         { "an Ogg with 200 zero bytes after its last page", bytes::joined ({ ogg, bytes::filled (200, 0) }), ResponseRefusal::none, "hostile.ogg" },
         { "a FLAC behind an ID3v2 tag", bytes::joined ({ id3Tag (3000), writtenBy (juce::FlacAudioFormat(), 2, 2000, 0.5f) }),
           ResponseRefusal::none, "hostile.flac" },
-        { "an Ogg with bytes after its pages", bytes::joined ({ ogg, bytes::filled (4096, 0x4F) }), ResponseRefusal::unreadable, "hostile.ogg" },
+        { "an Ogg with bytes after its pages", bytes::joined ({ ogg, bytes::filled (4096, 0x4F) }), ResponseRefusal::damaged, "hostile.ogg" },
         // Too short for a page of sound, yet a decoder finds the second stream's first page behind the bytes.
         { "an Ogg whose short tail hides another stream's first page",
-          bytes::joined ({ ogg, bytes::filled (5, 0x0F), Bytes (ogg.getData(), 58) }), ResponseRefusal::unreadable, "hostile.ogg" },
+          bytes::joined ({ ogg, bytes::filled (5, 0x0F), Bytes (ogg.getData(), 58) }), ResponseRefusal::damaged, "hostile.ogg" },
         { "an Ogg whose one page of sound is cut", Bytes (ogg.getData(), ogg.getSize() - 10), ResponseRefusal::silent, "hostile.ogg" },
         { "an Ogg cut inside its last page", Bytes (longOgg.getData(), longOgg.getSize() - 10), ResponseRefusal::none, "hostile.ogg" },
         { "an Ogg", ogg, ResponseRefusal::none, "hostile.ogg" },
         { "an Ogg whose first sample's position is 1,000", withGranulesFrom (ogg, 1000), ResponseRefusal::startsLate, "hostile.ogg" },
+        // A page whose checksum does not match is passed over by the decoder: damage, not a stretch of a longer stream.
+        { "an Ogg whose setup's page fails its checksum", withPageDamaged (ogg, 1), ResponseRefusal::badChecksum, "hostile.ogg" },
+        { "an Ogg whose last page fails its checksum", withPageDamaged (longOgg, -1), ResponseRefusal::badChecksum, "hostile.ogg" },
         { "a FLAC with its second half gone", Bytes (longFlac.getData(), longFlac.getSize() / 2), ResponseRefusal::cutShort, "hostile.flac" },
         { "a FLAC with its last byte gone", Bytes (longFlac.getData(), longFlac.getSize() - 1), ResponseRefusal::cutShort, "hostile.flac" },
         { "a whole FLAC", longFlac, ResponseRefusal::none, "hostile.flac" },
+        // A decoder plays what the header declares and leaves the rest unheard.
+        { "a FLAC declaring one frame of its 96,000", declaringFrames (longFlac, 1), ResponseRefusal::moreThanDeclared, "hostile.flac" },
+        { "a FLAC declaring one frame fewer than it holds", declaringFrames (longFlac, 95999), ResponseRefusal::moreThanDeclared, "hostile.flac" },
+        { "a FLAC of many frames declaring one", declaringFrames (writtenBy (juce::FlacAudioFormat(), 2, 48000), 1),
+          ResponseRefusal::moreThanDeclared, "hostile.flac" },
     };
     // A decoder's tables and buffers (2 MB), and the samples of the longest response that plays (400,000 frames).
     constexpr std::size_t decoderBytes = 2 * 1024 * 1024 + 2 * 4 * 400000;
@@ -430,10 +474,10 @@ TEST_F (ResponseFile, NoRegularFileIsOpened)
     const auto fifo = temp.folder.getChildFile ("fifo.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (rig::bounded::readResponse (fifo, limits).refusal, ResponseRefusal::notAFile);
-    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("folder.wav"), limits).refusal, ResponseRefusal::unreadable);
+    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("folder.wav"), limits).refusal, ResponseRefusal::cannotOpen);
     ASSERT_TRUE (temp.folder.getChildFile ("folder.wav").createDirectory());
     EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("folder.wav"), limits).refusal, ResponseRefusal::notAFile);
-    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("missing.wav"), limits).refusal, ResponseRefusal::unreadable);
+    EXPECT_EQ (rig::bounded::readResponse (temp.folder.getChildFile ("missing.wav"), limits).refusal, ResponseRefusal::cannotOpen);
 }
 
 using ReadClock = std::chrono::steady_clock;

@@ -332,6 +332,7 @@ TEST (Browser, CategoryColumnFollowsTheLanguage)
         juce::StringArray inTheirOrder;
         for (int c = 0; c < 12; ++c)
             inTheirOrder.add (titleOf ((rig::Category) c));
+        inTheirOrder.sortNatural();
         expectTitles (browser, inTheirOrder);
     }
     ui::setLanguage (before);
@@ -567,4 +568,34 @@ TEST (Browser, ListsFlacAndOggResponsesAndAClickedOneLoads)
         const auto block = rig::BlockRegistry::find (picked[0].typeId)->create();
         EXPECT_EQ (block->loadFile (juce::File (picked[0].file)).portuguese(), "");
     }
+}
+
+// Files of one stem and several kinds are told apart by their kind, in the folder's list and in a search; a stem of
+// one kind, and files of one kind in folders of their own, keep their plain names.
+TEST (Browser, FilesSharingAStemShowTheirKind)
+{
+    BrowserFolders folders;
+    for (const char* name : { "room.wav", "room.flac", "room.OGG", "hall.wav", "a/plate.wav", "b/plate.wav" })
+    {
+        const auto file = folders.irs.getChildFile (name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.create());
+    }
+    std::vector<ui::Browser::Item> picked;
+    Sized browser ([&] (const ui::Browser::Item& item) { picked.push_back (item); });
+    showCategory (browser, rig::Category::impulseResponse);
+    const auto dot = ui::separatorDot();
+    EXPECT_EQ (namesOf (browser), names ({ ui::tr ("Bloco IR (vazio)"), "hall", "plate", "plate", "room" + dot + "FLAC", "room" + dot + "Ogg",
+                                           "room" + dot + "WAV" }));
+
+    ASSERT_TRUE (testing_support::clickRow (browser, "room" + dot + "Ogg"));
+    ASSERT_EQ (picked.size(), 1u);
+    EXPECT_EQ (picked[0].file, folders.irs.getChildFile ("room.OGG").getFullPathName());
+
+    testing_support::typeIntoSearch (browser, "room");
+    ui::BrowserProbe { browser }.showScannedFiles();
+    const auto found = namesOf (browser);
+    for (const auto& kind : { "FLAC", "Ogg", "WAV" })
+        EXPECT_TRUE (found.contains ("room" + dot + kind)) << found.joinIntoString (", ");
+    EXPECT_FALSE (found.contains ("room")) << found.joinIntoString (", ");
 }

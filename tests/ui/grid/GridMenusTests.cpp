@@ -31,9 +31,9 @@ TEST (GridMenus, AddMenuListsTheCategoriesInTheLanguagesAlphabeticalOrder)
         std::vector<int> categories;
     };
     const Case cases[] = {
-        { ui::Language::portuguese, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { ui::Language::portuguese, { 0, 1, 2, 3, 4, 5, 7, 8, 9, 6, 10, 11 } }, // Resposta ao impulso before Reverb
         { ui::Language::english, { 0, 5, 2, 3, 4, 6, 7, 1, 8, 9, 10, 11 } },  // Cabinets before Compressor, NAM Amplifiers at N
-        { ui::Language::spanish, { 0, 1, 5, 2, 3, 4, 6, 7, 8, 9, 10, 11 } },  // Cajas before Compressor
+        { ui::Language::spanish, { 0, 1, 5, 2, 3, 4, 7, 8, 9, 6, 10, 11 } },  // Cajas before Compressor, Respuesta before Reverb
     };
     const auto& all = rig::BlockRegistry::all();
     for (const auto& c : cases)

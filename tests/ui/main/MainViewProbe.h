@@ -5,7 +5,7 @@
 namespace ui
 {
 /** Reaches the main view's preset actions and its options menu as a list of items (a popup menu's items are
-    picked headless); runs its tick; reads whether it counts itself covered and the presets it has followed on its ticks. */
+    picked headless); answers the block file chooser; runs its tick; reads whether it counts itself covered and the presets it has followed on its ticks. */
 struct MainViewProbe
 {
     MainView& view;
@@ -15,6 +15,9 @@ struct MainViewProbe
     juce::PopupMenu optionsMenu() const { return view.buildOptionsMenu(); }
     /** Does what the options menu's item `result` does (0: dismissed). */
     void chooseOption (int result) { view.optionsMenuResult (result); }
+    /** Answers the block file chooser ("Trocar IR", "Trocar captura"), a window of the desktop's that no test can
+        click, for the block with that uid. */
+    void chooseBlockFile (int uid, const juce::File& file) { view.blockFileChosen (uid, file); }
     /** One tick of the view, as its timer runs it (the benchmarks time it). */
     void refresh() { view.refresh(); }
     /** Whether an opaque overlay covers the view now. */

@@ -1,5 +1,6 @@
 #include "platform/MemoryFigures.h"
 #include "rig/model/BlockRegistry.h"
+#include "rig/model/LoadTexts.h"
 #include "services/files/UserRoot.h"
 #include "tests/app/UserFolderFixture.h"
 #include "tests/app/meters/MetersProbe.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -694,6 +696,105 @@ TEST (MainView, PickPlacesTheBlockAndMarksItsRow)
     browser.showCategory (rig::Category::namAmplifiers);
     ui::BrowserProbe { browser }.showScannedFiles();
     EXPECT_EQ (testing_support::markedRowsOf (browser), juce::StringArray ("feather")) << "nothing was placed";
+}
+
+// A capture and a response picked over files that play, and refused: each block plays its file on with no "!" on
+// its tile, the panel and the footer name the file that was not loaded and why, and the browser's highlight stays on
+// the file that plays. A file chosen with "Trocar IR" that goes in takes the highlight, whatever way to its folder
+// the chooser gave.
+TEST (MainView, AFailedPickNamesTheFileBesideTheOneThatPlays)
+{
+    testing_support::RigFonts fonts;
+    testing_support::BrowserFolders folders;
+    const juce::File testdata (TARVOLEN_TESTDATA);
+    const auto capture = folders.captures.getChildFile ("room.nam");
+    ASSERT_TRUE (testdata.getChildFile ("nam/feather.nam").copyFileTo (capture));
+    ASSERT_TRUE (folders.captures.getChildFile ("room-broken.nam").replaceWithText ("{\"version\": "));
+    const auto room = folders.irs.getChildFile ("room.wav");
+    for (const auto& copy : { room, folders.irs.getChildFile ("hall.wav") })
+        ASSERT_TRUE (testdata.getChildFile ("ir/room-stereo-48k-24bit.wav").copyFileTo (copy));
+    const auto fake = folders.irs.getChildFile ("long96k.wav");
+    ASSERT_TRUE (fake.replaceWithText ("words, and no recording"));
+    BrevoxProcessor processor; // the starter rig: a capture at path 0 slot 0, a response at slot 1
+    View view (processor);
+    auto& rigRef = processor.parts().rig;
+    auto& browser = testing_support::browserOf (view);
+    auto& grid = testing_support::gridOf (view);
+    auto& panel = testing_support::blockPanelOf (view);
+    const rig::Cell captureCell { 0, 0, 0 }, responseCell { 0, 0, 1 };
+
+    // Runs `choose` and waits until the block's load of `file` has ended: the file plays, or the status line says
+    // that it was not loaded.
+    const auto loadThrough = [&] (rig::Cell cell, const juce::String& file, const std::function<void()>& choose) {
+        choose();
+        return pumpUntil ([&] {
+            const auto* block = rigRef.blockAt (cell);
+            return ! block->isFileLoadPending()
+                && (block->getLoadedFile().getFileName() == file || processor.parts().status.text().startsWith (file + " nao foi carregado"));
+        }, 20000);
+    };
+    const auto pickRow = [&] (const juce::String& name) {
+        ui::BrowserProbe { browser }.showScannedFiles();
+        EXPECT_TRUE (testing_support::clickRow (browser, name)) << name;
+    };
+    const auto marksOnTiles = [&grid] {
+        const testing_support::Picture picture (grid.getWidth(), grid.getHeight(), [&grid] (juce::Graphics& g) { grid.paintEntireComponent (g, true); });
+        return std::count_if (picture.glyphs.begin(), picture.glyphs.end(), [] (const auto& glyph) { return glyph.character == '!'; });
+    };
+    const auto notLoaded = [] (const juce::String& file) {
+        return ui::tr ("%1 nao foi carregado: %2").replace ("%1", file).upToFirstOccurrenceOf ("%2", false, false);
+    };
+    // Once the views have ticked: what the panel's description and its footer say, and the browser's lit rows.
+    const auto shown = [&] {
+        pumpFor (150);
+        ui::BrowserProbe { browser }.showScannedFiles();
+        const auto sentences = testing_support::panelSentences (panel);
+        return std::tuple { sentences[2], sentences[3], testing_support::markedRowsOf (browser) };
+    };
+
+    ASSERT_TRUE (loadThrough (captureCell, "room.nam", [&] { pickRow ("room"); }));
+    ASSERT_EQ (rigRef.blockAt (captureCell)->getLoadedFile(), capture);
+    ASSERT_TRUE (loadThrough (captureCell, "room-broken.nam", [&] { pickRow ("room-broken"); }));
+    {
+        const auto [description, footer, marked] = shown();
+        EXPECT_EQ (rigRef.blockAt (captureCell)->getLoadedFile(), capture) << "the good capture plays on";
+        EXPECT_EQ (marksOnTiles(), 0);
+        for (const auto& said : { description, footer })
+        {
+            EXPECT_TRUE (said.contains (notLoaded ("room-broken.nam"))) << said;
+            EXPECT_TRUE (said.contains (ui::tr (juce::String (rig::loadTexts::captureNotJson)))) << said;
+        }
+        EXPECT_EQ (marked, juce::StringArray ("room"));
+    }
+
+    grid.mouseDown (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, responseCell), juce::ModifierKeys::leftButtonModifier));
+    grid.mouseUp (testing_support::mouseEventOn (grid, testing_support::tileCentreIn (grid, responseCell), {}));
+    ASSERT_EQ (browser.shownCategory(), rig::Category::impulseResponse);
+    ASSERT_TRUE (loadThrough (responseCell, "room.wav", [&] { pickRow ("room"); }));
+    const int uid = rigRef.blockAt (responseCell)->uid();
+    ASSERT_TRUE (loadThrough (responseCell, "long96k.wav", [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, fake); }));
+    {
+        const auto [description, footer, marked] = shown();
+        EXPECT_EQ (rigRef.blockAt (responseCell)->getLoadedFile(), room) << "the good response plays on";
+        EXPECT_EQ (marksOnTiles(), 0);
+        for (const auto& said : { description, footer })
+        {
+            EXPECT_TRUE (said.contains (notLoaded ("long96k.wav"))) << said;
+            EXPECT_TRUE (said.contains (ui::tr (juce::String (rig::loadTexts::impulseNotAudio)))) << said << ": what is wrong with it";
+        }
+        EXPECT_EQ (marked, juce::StringArray ("room"));
+    }
+
+    // Chosen through a link to the folder, as a desktop's chooser may give the path: the row of that file is lit.
+    const auto linked = folders.root.getChildFile ("linked");
+    ASSERT_TRUE (folders.irs.createSymbolicLink (linked, true));
+    ASSERT_TRUE (loadThrough (responseCell, "hall.wav", [&] { ui::MainViewProbe { view }.chooseBlockFile (uid, linked.getChildFile ("hall.wav")); }));
+    {
+        const auto [description, footer, marked] = shown();
+        EXPECT_EQ (rigRef.blockAt (responseCell)->getLoadedFile(), linked.getChildFile ("hall.wav"));
+        EXPECT_FALSE (description.contains ("long96k")) << "told until the next pick: " << description;
+        EXPECT_EQ (marked, juce::StringArray ("hall"));
+    }
 }
 
 TEST (MainView, SelectingACellAlignsTheBrowser)

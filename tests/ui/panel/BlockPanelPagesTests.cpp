@@ -38,7 +38,7 @@ TEST_F (Pages, InputPageEditsTheGate)
     // A page of the rig's own, not an empty one: no hint over its cards.
     const auto emptyHint = testing_support::drawn (ui::tr ("Selecione um bloco na cadeia de sinal para editar. Arraste para mover, duplo clique liga/desliga, toque e segure (ou botao direito) para mais opcoes."));
     EXPECT_FALSE (painted().body.contains (emptyHint.substring (0, 20)));
-    EXPECT_EQ (painted().heading, testing_support::drawn ("INPUT"));
+    EXPECT_EQ (painted().heading, testing_support::drawn (ui::tr ("ENTRADA")));
     EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Entrada da guitarra")));
     EXPECT_EQ (painted().description, testing_support::drawn ("Noise Gate"));
     EXPECT_EQ (titles(), upperKeys ({ "Noise Gate", "Threshold", "Release", "Atenuacao" }));
@@ -63,7 +63,7 @@ TEST_F (Pages, InputPageEditsTheGate)
 TEST_F (Pages, OutputPageEditsTheOutputStage)
 {
     panel.buildOutputCards();
-    EXPECT_EQ (painted().heading, testing_support::drawn ("OUTPUT"));
+    EXPECT_EQ (painted().heading, testing_support::drawn (ui::tr ("SAIDA")));
     EXPECT_EQ (painted().subheading, testing_support::drawn (ui::tr ("Saidas L e R")));
     EXPECT_TRUE (painted().description.isEmpty());
     EXPECT_EQ (titles(), upperKeys ({ "Saida 1 recebe", "Saida 2 recebe", "Balanco L/R", "Largura do estereo", "Nivel",

@@ -121,15 +121,15 @@ TEST_F (BlockPage, ALoadReportIsSaidInThePlayersLanguageAndWhatTheFileSaysAsItIs
     const int before = p.parts().status.revision();
     p.parts().rig.loadBlockFile (&capture(), file);
     ASSERT_TRUE (pumpUntil ([&] { return p.parts().status.revision() != before; }));
-    EXPECT_EQ (p.parts().status.text(), "Nao foi possivel carregar a captura: Arquitetura de modelo nao suportada: Salvar");
+    EXPECT_EQ (p.parts().status.text(), "Salvar.nam nao foi carregado: Nao foi possivel carregar a captura: Arquitetura de modelo nao suportada: Salvar");
 
     struct Case
     {
         ui::Language language;
         const char* expected;
     };
-    for (const auto& c : { Case { ui::Language::english, "Could not load the capture: Unsupported model architecture: Salvar" },
-                           Case { ui::Language::spanish, "No se pudo cargar la captura: Arquitectura de modelo no soportada: Salvar" } })
+    for (const auto& c : { Case { ui::Language::english, "Salvar.nam was not loaded: Could not load the capture: Unsupported model architecture: Salvar" },
+                           Case { ui::Language::spanish, "Salvar.nam no se carg\xc3\xb3: No se pudo cargar la captura: Arquitectura de modelo no soportada: Salvar" } })
     {
         SCOPED_TRACE (c.expected);
         ui::setLanguage (c.language);

@@ -399,9 +399,10 @@ TEST_F (CabIrBlockTest, RejectsUnusableFilesAndKeepsWhatWasPlaying)
         const char* expectedError;
     };
     const Case cases[] = {
-        { "missing file", folder.getChildFile ("missing.wav"), "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg)." },
+        { "missing file", folder.getChildFile ("missing.wav"), "Nao foi possivel abrir o arquivo (removido ou sem permissao de leitura)." },
         { "extension no format takes", wavNamedText, "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg)." },
-        { "not audio at all", garbage, "Nao foi possivel ler o IR (use .wav, .aiff, .flac ou .ogg)." },
+        // Named as a WAV: what is wrong with it, not which names to use.
+        { "not audio at all", garbage, "O arquivo nao contem audio: nao e WAV, AIFF, FLAC nem Ogg, apesar do nome." },
         { "header cut short", cutShort, "IR incompleto (arquivo cortado): cut.wav" },
         { "a FIFO, which no writer will ever feed", fifo, fifoError.c_str() },
         { "three channels", writeWav ("three.wav", threeChannels), "O IR precisa ser mono ou estereo." },
