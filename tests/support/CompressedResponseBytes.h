@@ -227,9 +227,12 @@ inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>
     on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables at the first
     read; without, it ends after the books, which a decoder has then unpacked before it refuses the setup. A page
     of two empty audio packets follows, so that the file declares 128 frames. Each book has `dimensions`, and with
-    `lookupOneValues` at 0 or more a lookup of type 1 of that many one-bit values.
+    `lookupOneValues` at 0 or more a lookup of type 1 of that many one-bit values. The whole setup's floor is one of
+    type 1 with no partitions, or with `floorsOfType0` above 0 that many of type 0, each of the largest order and
+    Bark map (255 and 65535) on the first book.
 */
-inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1)
+inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1,
+                                    int floorsOfType0 = 0)
 {
     VorbisBits identification;
     identification.put (1, 8).text ("vorbis").put (0, 32).put (1, 8).put (48000, 32).put (0, 32).put (0, 32).put (0, 32)
@@ -251,7 +254,12 @@ inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, i
     if (wholeSetup)
     {
         setup.put (0, 6).put (0, 16);                                          // one time slot, unused
-        setup.put (0, 6).put (1, 16).put (0, 5).put (0, 2).put (0, 4);         // a floor of type 1, no partitions
+        if (floorsOfType0 == 0)
+            setup.put (0, 6).put (1, 16).put (0, 5).put (0, 2).put (0, 4);     // a floor of type 1, no partitions
+        else
+            setup.put ((std::uint32_t) floorsOfType0 - 1, 6);
+        for (int f = 0; f < floorsOfType0; ++f) // type, order, rate, Bark map, amplitude bits and offset, one book: 0
+            setup.put (0, 16).put (255, 8).put (48000, 16).put (65535, 16).put (6, 6).put (0, 8).put (0, 4).put (0, 8);
         setup.put (0, 6).put (0, 16).put (0, 24).put (0, 24).put (0, 24).put (0, 6).put (0, 8).put (0, 3).put (0, 1); // a residue
         setup.put (0, 6).put (0, 16).put (0, 1).put (0, 1).put (0, 2).put (0, 8).put (0, 8).put (0, 8); // a mapping
         setup.put (0, 6).put (0, 1).put (0, 16).put (0, 16).put (0, 8);        // a mode of short blocks
