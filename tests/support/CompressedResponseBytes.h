@@ -222,17 +222,15 @@ inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>
 }
 
 /**
-    A mono Ogg Vorbis file at 48 kHz whose setup holds `books` ordered codebooks of 2^`entryBits` - 1 entries
-    each, every entry of the same length: a few bytes a book, whatever its size. With `wholeSetup` the setup goes
-    on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables at the first
-    read; without, it ends after the books, which a decoder has then unpacked before it refuses the setup. A page
-    of two empty audio packets follows, so that the file declares 128 frames. Each book has `dimensions`, and with
-    `lookupOneValues` at 0 or more a lookup of type 1 of that many one-bit values. The whole setup's floor is one of
-    type 1 with no partitions, or with `floorsOfType0` above 0 that many of type 0, each of the largest order and
-    Bark map (255 and 65535) on the first book.
+    A mono Ogg Vorbis file at 48 kHz whose setup holds `books` codebooks, each as `book` writes it. With `wholeSetup`
+    the setup goes on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables
+    at the first read; without, it ends after the books, which a decoder has then unpacked before it refuses the
+    setup. The floor is one of type 1 with no partitions, or with `floorsOfType0` above 0 that many of type 0, each
+    of the largest order and Bark map (255 and 65535) on the first book. A page of two empty audio packets follows,
+    so that the file declares 128 frames.
 */
-inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1,
-                                    int floorsOfType0 = 0)
+template <typename Book>
+Bytes oggOfCodebooks (int books, Book&& book, bool wholeSetup, int floorsOfType0 = 0)
 {
     VorbisBits identification;
     identification.put (1, 8).text ("vorbis").put (0, 32).put (1, 8).put (48000, 32).put (0, 32).put (0, 32).put (0, 32)
@@ -241,16 +239,8 @@ inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, i
     comment.put (3, 8).text ("vorbis").put (0, 32).put (0, 32).put (1, 1);
     VorbisBits setup;
     setup.put (5, 8).text ("vorbis").put ((std::uint32_t) books - 1, 8);
-    const std::uint32_t entries = (1u << entryBits) - 1;
     for (int b = 0; b < books; ++b)
-    {
-        setup.put (0x564342, 24).put ((std::uint32_t) dimensions, 16).put (entries, 24) // sync, dimensions, entries
-            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits); // ordered: every entry this long
-        if (lookupOneValues < 0)
-            setup.put (0, 4);
-        else // the minimum and the delta, values of one bit, not a sequence, then the values
-            setup.put (1, 4).put (0, 32).put (0, 32).put (0, 4).put (0, 1).put (0, lookupOneValues);
-    }
+        book (setup);
     if (wholeSetup)
     {
         setup.put (0, 6).put (0, 16);                                          // one time slot, unused
@@ -267,6 +257,37 @@ inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, i
     }
     // Two packets of short blocks: the first gives no samples, the second 128, which the page's position says.
     return oggPages ({ { identification.bytes }, { comment.bytes, setup.bytes }, { { 0 }, { 0 } } }, { 0, 0, 128 });
+}
+
+/**
+    `oggOfCodebooks` of ordered codebooks of 2^`entryBits` - 1 entries each, every entry of the same length: a few
+    bytes a book, whatever its size. Each book has `dimensions`, and with `lookupOneValues` at 0 or more a lookup of
+    type 1 of that many one-bit values.
+*/
+inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1,
+                                    int floorsOfType0 = 0)
+{
+    const std::uint32_t entries = (1u << entryBits) - 1;
+    return oggOfCodebooks (books, [&] (VorbisBits& setup) {
+        setup.put (0x564342, 24).put ((std::uint32_t) dimensions, 16).put (entries, 24) // sync, dimensions, entries
+            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits); // ordered: every entry this long
+        if (lookupOneValues < 0)
+            setup.put (0, 4);
+        else // the minimum and the delta, values of one bit, not a sequence, then the values
+            setup.put (1, 4).put (0, 32).put (0, 32).put (0, 4).put (0, 1).put (0, lookupOneValues);
+    }, wholeSetup, floorsOfType0);
+}
+
+/** `oggOfCodebooks` of whole setups of unordered, dense codebooks of `entries` entries each: five bits an entry,
+    which a header walk reads one by one. */
+inline Bytes oggOfUnorderedCodebooks (int books, std::uint32_t entries)
+{
+    return oggOfCodebooks (books, [&] (VorbisBits& setup) {
+        setup.put (0x564342, 24).put (1, 16).put (entries, 24).put (0, 1).put (0, 1); // one dimension, unordered, dense
+        for (std::uint32_t e = 0; e < entries; ++e)
+            setup.put (4, 5); // each entry five bits long
+        setup.put (0, 4);
+    }, true);
 }
 
 /** A FLAC file as JUCE writes it, of `frames` frames of noise in two channels at 48 kHz, with a picture block of
