@@ -72,11 +72,15 @@ juce::File oggFile (const juce::String& name, juce::MemoryBlock content, size_t 
 
 void walk (benchmark::State& state, juce::File file)
 {
+    auto verdict = rig::bounded::VorbisSetup::Verdict::unreadable;
     for (auto _ : state)
     {
         rig::bounded::RegularFileStream in (file);
-        benchmark::DoNotOptimize (rig::bounded::VorbisSetup::walk (in));
+        benchmark::DoNotOptimize (verdict = rig::bounded::VorbisSetup::walk (in));
     }
+    state.SetLabel (verdict == rig::bounded::VorbisSetup::Verdict::fits          ? "fits"
+                    : verdict == rig::bounded::VorbisSetup::Verdict::tooMuchWork ? "too much work"
+                                                                                 : "unreadable");
     file.deleteFile();
 }
 

@@ -184,10 +184,13 @@ private:
     int count = 0;
 };
 
-/** Ogg pages of the packets given, one page for each list, all of one stream; `granules` the pages' positions. */
+/** Ogg pages of the packets given, a page for each list (continued on as many pages as its 255 segments a page
+    take), all of one stream; `granules` the lists' positions. */
 inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>& pages, const std::vector<std::int64_t>& granules)
 {
     juce::MemoryOutputStream out;
+    std::uint32_t sequence = 0;
+    bool continued = false;
     for (std::size_t p = 0; p < pages.size(); ++p)
     {
         std::vector<std::uint8_t> lacing, body;
@@ -201,22 +204,35 @@ inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>
             }
             body.insert (body.end(), packet.begin(), packet.end());
         }
-        std::vector<std::uint8_t> page { 'O', 'g', 'g', 'S', 0 };
-        page.push_back ((std::uint8_t) ((p == 0 ? 0x02 : 0) | (p + 1 == pages.size() ? 0x04 : 0)));
-        for (int b = 0; b < 8; ++b)
-            page.push_back ((std::uint8_t) ((std::uint64_t) granules[p] >> (8 * b)));
-        for (const std::uint8_t field : { 0x5E, 0xED, 0x00, 0x00 }) // the stream's serial number
-            page.push_back (field);
-        for (int b = 0; b < 4; ++b)
-            page.push_back ((std::uint8_t) (p >> (8 * b)));
-        page.insert (page.end(), 4, 0);
-        page.push_back ((std::uint8_t) lacing.size());
-        page.insert (page.end(), lacing.begin(), lacing.end());
-        page.insert (page.end(), body.begin(), body.end());
-        const auto crc = oggChecksum (page.data(), page.size());
-        for (int b = 0; b < 4; ++b)
-            page[22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
-        out.write (page.data(), page.size());
+        std::size_t bodyAt = 0;
+        for (std::size_t first = 0; first == 0 || first < lacing.size(); first += 255, ++sequence)
+        {
+            const auto segments = std::min<std::size_t> (255, lacing.size() - first);
+            const bool last = p + 1 == pages.size() && first + segments == lacing.size();
+            std::vector<std::uint8_t> page { 'O', 'g', 'g', 'S', 0 };
+            page.push_back ((std::uint8_t) ((continued ? 0x01 : 0) | (sequence == 0 ? 0x02 : 0) | (last ? 0x04 : 0)));
+            for (int b = 0; b < 8; ++b)
+                page.push_back ((std::uint8_t) ((std::uint64_t) granules[p] >> (8 * b)));
+            for (const std::uint8_t field : { 0x5E, 0xED, 0x00, 0x00 }) // the stream's serial number
+                page.push_back (field);
+            for (int b = 0; b < 4; ++b)
+                page.push_back ((std::uint8_t) (sequence >> (8 * b)));
+            page.insert (page.end(), 4, 0);
+            page.push_back ((std::uint8_t) segments);
+            std::size_t bodyBytes = 0;
+            for (std::size_t s = first; s < first + segments; ++s)
+            {
+                page.push_back (lacing[s]);
+                bodyBytes += lacing[s];
+            }
+            page.insert (page.end(), body.begin() + (std::ptrdiff_t) bodyAt, body.begin() + (std::ptrdiff_t) (bodyAt + bodyBytes));
+            bodyAt += bodyBytes;
+            continued = segments > 0 && lacing[first + segments - 1] == 255;
+            const auto crc = oggChecksum (page.data(), page.size());
+            for (int b = 0; b < 4; ++b)
+                page[22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
+            out.write (page.data(), page.size());
+        }
     }
     return out.getMemoryBlock();
 }
