@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -173,8 +174,8 @@ TEST (DecoderWall, ALeftLoadKillsItsDecodingProcess)
     RecordProperty ("stop_to_gone_ms", juce::String (gone.count() * 1000.0, 1).toStdString());
 }
 
-/** A limit (a line of /proc/<pid>/limits, "Max cpu time") as its soft and hard values. */
-juce::StringArray limitIn (const juce::String& limits, const juce::String& name)
+/** A limit (a line of /proc/<pid>/limits, "Max cpu time") as its soft and hard values: "2 3". */
+std::string limitIn (const juce::String& limits, const juce::String& name)
 {
     for (const auto& line : juce::StringArray::fromLines (limits))
         if (line.startsWith (name))
@@ -182,14 +183,14 @@ juce::StringArray limitIn (const juce::String& limits, const juce::String& name)
             auto values = juce::StringArray::fromTokens (line.substring (name.length()), " ", "");
             values.removeEmptyStrings();
             values.removeRange (2, values.size());
-            return values;
+            return values.joinIntoString (" ").toStdString();
         }
     return {};
 }
 
-juce::StringArray softAndHard (juce::int64 soft, juce::int64 hard)
+std::string softAndHard (juce::int64 soft, juce::int64 hard)
 {
-    return { juce::String (soft), juce::String (hard) };
+    return std::to_string (soft) + " " + std::to_string (hard);
 }
 
 /** The decoding process's limits as the kernel shows them, once it has set its processor limit (or after 30 s). */
@@ -206,7 +207,7 @@ bool noteTheDecodersLimits()
     for (const auto started = Clock::now(); Clock::now() - started < std::chrono::seconds (30);)
     {
         decodersLimits = juce::File (path).loadFileAsString();
-        if (const auto cpu = limitIn (decodersLimits, "Max cpu time"); cpu.size() == 2 && cpu[0] != "unlimited")
+        if (const auto cpu = limitIn (decodersLimits, "Max cpu time"); ! cpu.empty() && cpu.rfind ("unlimited", 0) != 0)
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }

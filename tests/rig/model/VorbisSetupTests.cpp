@@ -11,6 +11,14 @@
 
 #include <cstring>
 
+namespace rig::bounded
+{
+void PrintTo (VorbisSetup::Verdict verdict, std::ostream* out)
+{
+    *out << (verdict == VorbisSetup::Verdict::fits ? "fits" : verdict == VorbisSetup::Verdict::tooMuchWork ? "tooMuchWork" : "unreadable");
+}
+} // namespace rig::bounded
+
 namespace
 {
 using namespace testing_support::compressedBytes;
