@@ -31,11 +31,12 @@ struct VorbisSetup
     static Verdict walk (juce::InputStream& in);
 
     /** The work a setup may declare, in codebook entries and values and floor and residue table entries, whatever
-        the file's length: libvorbis's setups, at every quality and rate, declare at most about 64,000 (63,995;
-        a setup holds a stream's books once, however long its sound), and this is eight times as much, room for an
-        encoder with larger books. A decoder spends about a tenth of a second of processor on a setup just under it, so that
-        a preset of sixteen such files holds its load a second or two; a hostile setup of a few bytes that asks for
-        millions is refused before any decoder builds it. */
+        the file's length: libvorbis's setups, at every quality and rate, declare at most about 64,000 (63,995; a
+        setup holds a stream's books once, however long its sound), and this is eight times as much, room for an
+        encoder with larger books. A decoder spends at most about a fifth of a second of processor on a setup just
+        under it (one book of 2^18 - 1 entries, half of it, costs 90 ms), so that a preset of sixteen such files
+        holds its load a second or two; a hostile setup of a few bytes that asks for millions is refused before
+        any decoder builds it. */
     static constexpr juce::int64 workAllowed = 8 * 64000;
 };
 } // namespace rig::bounded
