@@ -20,13 +20,14 @@
 #include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -193,21 +194,40 @@ std::string softAndHard (juce::int64 soft, juce::int64 hard)
     return std::to_string (soft) + " " + std::to_string (hard);
 }
 
-/** The decoding process's limits as the kernel shows them, once it has set its processor limit (or after 30 s). */
+/** The limits the decoding process puts itself under, as the kernel shows them. */
+std::vector<std::pair<juce::String, std::string>> decodersOwnLimits()
+{
+    std::vector<std::pair<juce::String, std::string>> limits {
+        { "Max cpu time", softAndHard (childDecode::Limits::cpuSeconds, childDecode::Limits::cpuSeconds + 1) },
+        { "Max core file size", softAndHard (0, 0) },
+    };
+#if ! defined(TARVOLEN_ADDRESS_SANITIZER)
+    limits.emplace_back ("Max address space", softAndHard (childDecode::Limits::addressBytes, childDecode::Limits::addressBytes));
+#endif
+    return limits;
+}
+
+/** The decoding process's limits as the kernel showed them last, once they were all in place (or after 30 s). */
 juce::String decodersLimits;
 
-/** Once the decoding process runs, notes its limits and says stop. It waits for them with the samples unread, so
-    that the process, whose output is more than the pipe holds, cannot end meanwhile. */
+/** Once the decoding process runs, notes its limits and says stop. It awaits them with the samples unread, so that
+    the process, whose output is more than the pipe holds, cannot end meanwhile. */
 bool noteTheDecodersLimits()
 {
     const auto pid = runningDecoder();
     if (pid == 0)
         return false;
+    const auto inPlace = [] {
+        for (const auto& [name, value] : decodersOwnLimits())
+            if (limitIn (decodersLimits, name) != value)
+                return false;
+        return true;
+    };
     const auto path = "/proc/" + juce::String (pid) + "/limits";
     for (const auto started = Clock::now(); Clock::now() - started < std::chrono::seconds (30);)
     {
         decodersLimits = juce::File (path).loadFileAsString();
-        if (const auto cpu = limitIn (decodersLimits, "Max cpu time"); ! cpu.empty() && cpu.rfind ("unlimited", 0) != 0)
+        if (inPlace())
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
@@ -227,13 +247,8 @@ TEST (DecoderWall, TheDecodingProcessRunsUnderItsLimits)
     EXPECT_EQ (rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &noteTheDecodersLimits).refusal,
                ResponseRefusal::stopped);
     ASSERT_TRUE (decodersLimits.isNotEmpty());
-    EXPECT_EQ (limitIn (decodersLimits, "Max cpu time"), softAndHard (childDecode::Limits::cpuSeconds, childDecode::Limits::cpuSeconds + 1))
-        << decodersLimits;
-    EXPECT_EQ (limitIn (decodersLimits, "Max core file size"), softAndHard (0, 0)) << decodersLimits;
-#if ! defined(TARVOLEN_ADDRESS_SANITIZER)
-    EXPECT_EQ (limitIn (decodersLimits, "Max address space"), softAndHard (childDecode::Limits::addressBytes, childDecode::Limits::addressBytes))
-        << decodersLimits;
-#endif
+    for (const auto& [name, value] : decodersOwnLimits())
+        EXPECT_EQ (limitIn (decodersLimits, name), value) << decodersLimits;
 }
 
 /** A number from the environment, or `fallback`. */
