@@ -211,6 +211,7 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
         case DecoderWall::Outcome::cutShort: return refused (damageOf (in, header, ResponseRefusal::cutShort));
         case DecoderWall::Outcome::startsLate: return refused (damageOf (in, header, ResponseRefusal::startsLate));
         case DecoderWall::Outcome::failed: return refused (ResponseRefusal::decoderFailed);
+        case DecoderWall::Outcome::stalled: return refused (ResponseRefusal::decoderStalled);
         case DecoderWall::Outcome::notStarted: return refused (ResponseRefusal::decoderMissing);
         case DecoderWall::Outcome::stopped: return refused (ResponseRefusal::stopped);
     }

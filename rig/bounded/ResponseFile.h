@@ -51,6 +51,7 @@ enum class ResponseRefusal
     opus,          // an Ogg file of Opus, which no response is read in
     excessiveSetup, // a setup that declares far more decoding work than the file's size can need
     decoderFailed, // the decoding process crashed, or ran out of its memory or time
+    decoderStalled, // the decoding process stopped getting on (stopped, or waiting on a mount that hangs)
     decoderMissing, // the decoding program could not be started: the installation's fault, not the file's
     silent,        // no sample at or above `silentBelow`, or none at all
     stopped        // the load was told to stop

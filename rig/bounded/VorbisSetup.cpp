@@ -12,7 +12,8 @@ namespace
 {
 using Verdict = VorbisSetup::Verdict;
 
-/** The bytes of one stream's packets in order, read across its pages by their lacing. */
+/** The bytes of one stream's packets in order, read across its pages by their lacing, through a window of the
+    stream: a setup of megabytes costs a read of the stream for every window of it, not for every byte. */
 class PacketBytes
 {
 public:
@@ -29,7 +30,7 @@ public:
                 return -1;
         }
         juce::uint8 byte = 0;
-        if (in.read (&byte, 1) != 1)
+        if (! take (&byte, 1))
         {
             broken = true;
             return -1;
@@ -44,7 +45,7 @@ public:
     {
         for (;;)
         {
-            if (left > 0 && ! in.setPosition (in.getPosition() + left))
+            if (left > 0 && ! skip (left))
                 broken = true;
             left = 0;
             if (broken)
@@ -75,14 +76,47 @@ private:
     bool readPage()
     {
         std::array<juce::uint8, 27> fixed {};
-        if (in.read (fixed.data(), (int) fixed.size()) != (int) fixed.size() || std::memcmp (fixed.data(), "OggS", 4) != 0)
+        if (! take (fixed.data(), (int) fixed.size()) || std::memcmp (fixed.data(), "OggS", 4) != 0)
             return false;
         segments = fixed[26];
         segment = 0;
-        return in.read (lacing.data(), segments) == segments;
+        return take (lacing.data(), segments);
+    }
+
+    /** Copies the stream's next `count` bytes; false where it ends (or is stopped) first. */
+    bool take (juce::uint8* into, int count)
+    {
+        while (count > 0)
+        {
+            if (used == held)
+            {
+                held = std::max (in.read (window.data(), (int) window.size()), 0);
+                used = 0;
+                if (held == 0)
+                    return false;
+            }
+            const int part = std::min (count, held - used);
+            std::memcpy (into, window.data() + used, (size_t) part);
+            used += part;
+            into += part;
+            count -= part;
+        }
+        return true;
+    }
+
+    /** Passes over the stream's next `count` bytes; false where it ends first. */
+    bool skip (juce::int64 count)
+    {
+        const int inWindow = (int) std::min<juce::int64> (count, held - used);
+        used += inWindow;
+        count -= inWindow;
+        // The window is spent: the stream stands at its end, where the bytes passed over go on.
+        return count == 0 || in.setPosition (in.getPosition() + count);
     }
 
     juce::InputStream& in;
+    std::array<juce::uint8, 16384> window {};
+    int held = 0, used = 0;
     std::array<juce::uint8, 255> lacing {};
     int segments = 0, segment = 0, left = 0;
     bool lastOfPacket = false, broken = false;
@@ -204,7 +238,7 @@ public:
     }
 
 private:
-    /** Adds `more` to the declared work; false once it passes what the file may cost. */
+    /** Adds `more` to the declared work; false once it passes what a setup may cost. */
     bool declare (juce::int64 more)
     {
         work += more;
@@ -413,7 +447,6 @@ private:
 
 VorbisSetup::Verdict VorbisSetup::walk (juce::InputStream& in)
 {
-    const auto allowed = workAllowed (in.getTotalLength());
     in.setPosition (0);
     PacketBytes packets (in);
     int channels = 0;
@@ -430,6 +463,6 @@ VorbisSetup::Verdict VorbisSetup::walk (juce::InputStream& in)
     if (! packets.nextPacket() || ! packets.nextPacket())
         return Verdict::unreadable;
     PacketBits setup (packets);
-    return SetupWalk (setup, channels, allowed).walk();
+    return SetupWalk (setup, channels, workAllowed).walk();
 }
 } // namespace rig::bounded

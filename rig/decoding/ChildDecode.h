@@ -47,12 +47,14 @@ enum Exit
     a second. The processor time judges the file: the program's own wait, from the moment the process starts,
     allows `wallSeconds`, ten times as long, so that a genuine file loads whatever else keeps the machine's cores
     busy, and only a process that waits for something else than a core (which a decoder of a regular file never
-    does) meets it. */
+    does) meets it. A process that neither uses a core, nor writes, nor waits for a core for `stallSeconds` (stopped,
+    or asleep on a mount that hangs) is ended then: it would only hold its load until the wall. */
 struct Limits
 {
     static constexpr juce::int64 addressBytes = 128ll << 20;
     static constexpr int cpuSeconds = 2;
     static constexpr double wallSeconds = 10.0 * cpuSeconds;
+    static constexpr double stallSeconds = 2.0;
 };
 
 /** Puts the decoding process under `Limits` and ties its life to the program's; first thing in its `main`. False

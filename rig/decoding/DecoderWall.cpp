@@ -1,5 +1,7 @@
 #include "rig/decoding/DecoderWall.h"
 
+#include "rig/decoding/StallWatch.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,16 +28,26 @@ constexpr int questionMilliseconds = 10;
 class Child
 {
 public:
-    Child (pid_t processId, int samplesPipe) : pid (processId), pipe (samplesPipe) {}
+    Child (pid_t processId, int samplesPipe)
+        : pid (processId),
+          pipe (samplesPipe),
+          // Readable once the process has ended: its exit is awaited, not looked for every so often.
+          ended ((int) ::syscall (SYS_pidfd_open, processId, 0)),
+          watch (processId, std::chrono::duration_cast<Clock::duration> (
+                                std::chrono::duration<double> (childDecode::Limits::stallSeconds)))
+    {
+    }
     ~Child()
     {
         if (! reaped)
         {
             ::kill (pid, SIGKILL);
-            int status = 0;
-            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+            int exit = 0;
+            while (::waitpid (pid, &exit, 0) < 0 && errno == EINTR) {}
         }
         ::close (pipe);
+        if (ended >= 0)
+            ::close (ended);
     }
     Child (const Child&) = delete;
     Child& operator= (const Child&) = delete;
@@ -44,7 +57,7 @@ public:
     {
         while (bytes > 0)
         {
-            if (const auto stop = waitForPipe (deadline, shouldStop))
+            if (const auto stop = waitFor (pipe, deadline, shouldStop))
                 return *stop;
             const auto got = ::read (pipe, into, bytes);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
@@ -52,9 +65,11 @@ public:
             if (got <= 0)
             {
                 // The process ended its samples early: a decoder that failed, or one that said nothing of it.
-                const auto ended = finish (deadline, shouldStop);
-                return ended == Outcome::decoded ? Outcome::unreadable : ended;
+                pipeEnded = true;
+                const auto how = finish (deadline, shouldStop);
+                return how == Outcome::decoded ? Outcome::unreadable : how;
             }
+            watch.wrote();
             into += got;
             bytes -= (size_t) got;
         }
@@ -67,8 +82,8 @@ public:
         while (! reaped)
         {
             int exit = 0;
-            const auto ended = ::waitpid (pid, &exit, WNOHANG);
-            if (ended == pid)
+            const auto gone = ::waitpid (pid, &exit, WNOHANG);
+            if (gone == pid)
             {
                 reaped = true;
                 status = ! WIFEXITED (exit) ? Outcome::failed
@@ -80,14 +95,11 @@ public:
                                                                           : Outcome::failed;
                 break;
             }
-            if (ended < 0 && errno != EINTR)
+            if (gone < 0 && errno != EINTR)
                 return Outcome::failed;
-            if (const auto stop = waitForPipe (deadline, shouldStop))
+            if (const auto stop = waitFor (pipeEnded ? ended : pipe, deadline, shouldStop))
                 return *stop;
-            // The pipe has ended, yet the process has not: wait a little for its exit.
-            if (pipeEnded)
-                ::usleep (1000);
-            else
+            if (! pipeEnded)
                 surplus = surplus || drain();
         }
         // Bytes beyond the samples asked for come from a process that no longer does what it was asked.
@@ -95,9 +107,11 @@ public:
     }
 
 private:
-    /** Waits until the pipe has something or has ended, asking the stop question between waits; what ends the
-        decoding instead (stopped, or failed at the deadline or by the poll), or nothing once the pipe can be read. */
-    std::optional<Outcome> waitForPipe (Clock::time_point deadline, bool (*shouldStop)())
+    /** Waits until `descriptor` can be read or has ended, asking the stop question between waits and looking
+        whether the process still gets on; what ends the decoding instead (stopped, stalled, or failed at the
+        deadline or by the poll), or nothing once there is something to read. With no descriptor (a kernel that
+        gives none for the process) a question's time passes. */
+    std::optional<Outcome> waitFor (int descriptor, Clock::time_point deadline, bool (*shouldStop)())
     {
         for (;;)
         {
@@ -106,17 +120,15 @@ private:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
             if (left <= 0)
                 return Outcome::failed;
-            if (pipeEnded)
-                return std::nullopt;
-            pollfd ready { pipe, POLLIN, 0 };
+            pollfd ready { descriptor, POLLIN, 0 };
             const int got = ::poll (&ready, 1, (int) std::min<long long> (left, questionMilliseconds));
-            if (got > 0)
-            {
-                pipeEnded = (ready.revents & POLLIN) == 0;
+            if (got > 0 || (got == 0 && descriptor < 0))
                 return std::nullopt;
-            }
             if (got < 0 && errno != EINTR)
                 return Outcome::failed;
+            // Only while nothing is there to read: a process blocked on a full pipe waits for this thread.
+            if (got == 0 && watch.stalled())
+                return Outcome::stalled;
         }
     }
 
@@ -125,12 +137,16 @@ private:
     {
         std::array<char, 4096> scrap;
         const auto got = ::read (pipe, scrap.data(), scrap.size());
-        pipeEnded = got == 0;
+        pipeEnded = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+        if (got > 0)
+            watch.wrote();
         return got > 0;
     }
 
     pid_t pid;
     int pipe;
+    int ended;
+    StallWatch watch;
     bool reaped = false, pipeEnded = false, surplus = false;
     Outcome status = Outcome::failed;
 };

@@ -11,7 +11,7 @@ namespace rig::decoding
     (`tarvolen-decode`), limited in memory, processor time and wall-clock time (`childDecode::Limits`): a crash, a
     runaway allocation or an endless loop in the system's decoders costs that process and this one file, never the
     program or the thread that waits. The process is killed when the stop question says stop, when the time is
-    up, or with the program; it gets the file's open descriptor and nothing else of the program's. Its processor
+    up, when it stalls (`StallWatch`), or with the program; it gets the file's open descriptor and nothing else of the program's. Its processor
     time judges the file; the wall-clock wait, counted from its start, only catches a process that waits for
     something else than a core.
 */
@@ -25,6 +25,7 @@ public:
         cutShort,
         startsLate, // an Ogg stream whose first sample's position is not 0
         failed,     // the decoding process crashed or ran out of its limits
+        stalled,    // the decoding process made no progress for a while: stopped, or waiting on something that hangs
         notStarted, // the decoding program is missing, not executable or refused by the system: no file's fault
         stopped
     };

@@ -75,6 +75,9 @@ inline constexpr const char* impulseOggStartsLate = "IR em Ogg que nao comeca na
 inline constexpr const char* impulseOpus = "IR em Opus nao e aceito (use Ogg Vorbis, FLAC, .wav ou .aiff).";
 /** Followed by the file's name: the decoder of a FLAC or Ogg file crashed on it or ran past its memory or time. */
 inline constexpr const char* impulseDecoderFailed = "O decodificador falhou com este IR (arquivo danificado?): ";
+/** Followed by the file's name: the decoder stopped getting on with the file (stopped, or waiting on a disk or a
+    mount that hangs), which says nothing of whether the file is damaged. */
+inline constexpr const char* impulseDecoderStalled = "O decodificador parou ao ler este IR: ";
 /** Followed by the file's name: an Ogg Vorbis setup that declares tables far beyond what a file of its size can
     need, refused before any decoder spends seconds building them. */
 inline constexpr const char* impulseExcessiveSetup = "O cabecalho do IR declara um trabalho de decodificacao muito alem do seu tamanho (arquivo danificado?): ";
@@ -90,5 +93,5 @@ inline constexpr std::array all { noFiles,           threadNotStarted,  nowPlayi
                                   captureArchitecture, captureVersion,  captureContent,      captureTooLarge,     captureNotFinite,    captureTooLoud,      captureCalibration,
                                   impulseUnreadable, impulseNotAudio, impulseDamaged, impulseCannotOpen, impulseBadChecksum, impulseMoreThanDeclared, impulseChannels,   impulseTooLong,      impulseRate,         impulseCutShort,
                                   impulseEncoding,   impulseSilent,     impulseUnknownLength, impulseChainedOgg,  impulseOggStartsLate, impulseOpus,
-                                  impulseDecoderFailed, impulseDecoderMissing, impulseExcessiveSetup, notARegularFile };
+                                  impulseDecoderFailed, impulseDecoderStalled, impulseDecoderMissing, impulseExcessiveSetup, notARegularFile };
 } // namespace rig::loadTexts

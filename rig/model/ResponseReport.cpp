@@ -22,6 +22,7 @@ Report responseRefusalReport (bounded::ResponseRefusal refusal, const juce::File
         case bounded::ResponseRefusal::opus: return Report::of (loadTexts::impulseOpus);
         case bounded::ResponseRefusal::excessiveSetup: return Report::of (loadTexts::impulseExcessiveSetup, file.getFileName());
         case bounded::ResponseRefusal::decoderFailed: return Report::of (loadTexts::impulseDecoderFailed, file.getFileName());
+        case bounded::ResponseRefusal::decoderStalled: return Report::of (loadTexts::impulseDecoderStalled, file.getFileName());
         case bounded::ResponseRefusal::decoderMissing:
             return Report::filled (loadTexts::impulseDecoderMissing,
                                    { Report::asItIs (decoding::DecoderWall::program().getFullPathName()) });

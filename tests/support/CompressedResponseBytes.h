@@ -184,10 +184,13 @@ private:
     int count = 0;
 };
 
-/** Ogg pages of the packets given, one page for each list, all of one stream; `granules` the pages' positions. */
+/** Ogg pages of the packets given, a page for each list (continued on as many pages as its 255 segments a page
+    take), all of one stream; `granules` the lists' positions. */
 inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>& pages, const std::vector<std::int64_t>& granules)
 {
     juce::MemoryOutputStream out;
+    std::uint32_t sequence = 0;
+    bool continued = false;
     for (std::size_t p = 0; p < pages.size(); ++p)
     {
         std::vector<std::uint8_t> lacing, body;
@@ -201,35 +204,49 @@ inline Bytes oggPages (const std::vector<std::vector<std::vector<std::uint8_t>>>
             }
             body.insert (body.end(), packet.begin(), packet.end());
         }
-        std::vector<std::uint8_t> page { 'O', 'g', 'g', 'S', 0 };
-        page.push_back ((std::uint8_t) ((p == 0 ? 0x02 : 0) | (p + 1 == pages.size() ? 0x04 : 0)));
-        for (int b = 0; b < 8; ++b)
-            page.push_back ((std::uint8_t) ((std::uint64_t) granules[p] >> (8 * b)));
-        for (const std::uint8_t field : { 0x5E, 0xED, 0x00, 0x00 }) // the stream's serial number
-            page.push_back (field);
-        for (int b = 0; b < 4; ++b)
-            page.push_back ((std::uint8_t) (p >> (8 * b)));
-        page.insert (page.end(), 4, 0);
-        page.push_back ((std::uint8_t) lacing.size());
-        page.insert (page.end(), lacing.begin(), lacing.end());
-        page.insert (page.end(), body.begin(), body.end());
-        const auto crc = oggChecksum (page.data(), page.size());
-        for (int b = 0; b < 4; ++b)
-            page[22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
-        out.write (page.data(), page.size());
+        std::size_t bodyAt = 0;
+        for (std::size_t first = 0; first == 0 || first < lacing.size(); first += 255, ++sequence)
+        {
+            const auto segments = std::min<std::size_t> (255, lacing.size() - first);
+            const bool last = p + 1 == pages.size() && first + segments == lacing.size();
+            std::vector<std::uint8_t> page { 'O', 'g', 'g', 'S', 0 };
+            page.push_back ((std::uint8_t) ((continued ? 0x01 : 0) | (sequence == 0 ? 0x02 : 0) | (last ? 0x04 : 0)));
+            for (int b = 0; b < 8; ++b)
+                page.push_back ((std::uint8_t) ((std::uint64_t) granules[p] >> (8 * b)));
+            for (const std::uint8_t field : { 0x5E, 0xED, 0x00, 0x00 }) // the stream's serial number
+                page.push_back (field);
+            for (int b = 0; b < 4; ++b)
+                page.push_back ((std::uint8_t) (sequence >> (8 * b)));
+            page.insert (page.end(), 4, 0);
+            page.push_back ((std::uint8_t) segments);
+            std::size_t bodyBytes = 0;
+            for (std::size_t s = first; s < first + segments; ++s)
+            {
+                page.push_back (lacing[s]);
+                bodyBytes += lacing[s];
+            }
+            page.insert (page.end(), body.begin() + (std::ptrdiff_t) bodyAt, body.begin() + (std::ptrdiff_t) (bodyAt + bodyBytes));
+            bodyAt += bodyBytes;
+            continued = segments > 0 && lacing[first + segments - 1] == 255;
+            const auto crc = oggChecksum (page.data(), page.size());
+            for (int b = 0; b < 4; ++b)
+                page[22 + (std::size_t) b] = (std::uint8_t) (crc >> (8 * b));
+            out.write (page.data(), page.size());
+        }
     }
     return out.getMemoryBlock();
 }
 
 /**
-    A mono Ogg Vorbis file at 48 kHz whose setup holds `books` ordered codebooks of 2^`entryBits` - 1 entries
-    each, every entry of the same length: a few bytes a book, whatever its size. With `wholeSetup` the setup goes
-    on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables at the first
-    read; without, it ends after the books, which a decoder has then unpacked before it refuses the setup. A page
-    of two empty audio packets follows, so that the file declares 128 frames. Each book has `dimensions`, and with
-    `lookupOneValues` at 0 or more a lookup of type 1 of that many one-bit values.
+    A mono Ogg Vorbis file at 48 kHz whose setup holds `books` codebooks, each as `book` writes it. With `wholeSetup`
+    the setup goes on to a floor, a residue, a mapping and a mode, so that a decoder takes it and builds its tables
+    at the first read; without, it ends after the books, which a decoder has then unpacked before it refuses the
+    setup. The floor is one of type 1 with no partitions, or with `floorsOfType0` above 0 that many of type 0, each
+    of the largest order and Bark map (255 and 65535) on the first book. A page of two empty audio packets follows,
+    so that the file declares 128 frames.
 */
-inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1)
+template <typename Book>
+Bytes oggOfCodebooks (int books, Book&& book, bool wholeSetup, int floorsOfType0 = 0)
 {
     VorbisBits identification;
     identification.put (1, 8).text ("vorbis").put (0, 32).put (1, 8).put (48000, 32).put (0, 32).put (0, 32).put (0, 32)
@@ -238,20 +255,17 @@ inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, i
     comment.put (3, 8).text ("vorbis").put (0, 32).put (0, 32).put (1, 1);
     VorbisBits setup;
     setup.put (5, 8).text ("vorbis").put ((std::uint32_t) books - 1, 8);
-    const std::uint32_t entries = (1u << entryBits) - 1;
     for (int b = 0; b < books; ++b)
-    {
-        setup.put (0x564342, 24).put ((std::uint32_t) dimensions, 16).put (entries, 24) // sync, dimensions, entries
-            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits); // ordered: every entry this long
-        if (lookupOneValues < 0)
-            setup.put (0, 4);
-        else // the minimum and the delta, values of one bit, not a sequence, then the values
-            setup.put (1, 4).put (0, 32).put (0, 32).put (0, 4).put (0, 1).put (0, lookupOneValues);
-    }
+        book (setup);
     if (wholeSetup)
     {
         setup.put (0, 6).put (0, 16);                                          // one time slot, unused
-        setup.put (0, 6).put (1, 16).put (0, 5).put (0, 2).put (0, 4);         // a floor of type 1, no partitions
+        if (floorsOfType0 == 0)
+            setup.put (0, 6).put (1, 16).put (0, 5).put (0, 2).put (0, 4);     // a floor of type 1, no partitions
+        else
+            setup.put ((std::uint32_t) floorsOfType0 - 1, 6);
+        for (int f = 0; f < floorsOfType0; ++f) // type, order, rate, Bark map, amplitude bits and offset, one book: 0
+            setup.put (0, 16).put (255, 8).put (48000, 16).put (65535, 16).put (6, 6).put (0, 8).put (0, 4).put (0, 8);
         setup.put (0, 6).put (0, 16).put (0, 24).put (0, 24).put (0, 24).put (0, 6).put (0, 8).put (0, 3).put (0, 1); // a residue
         setup.put (0, 6).put (0, 16).put (0, 1).put (0, 1).put (0, 2).put (0, 8).put (0, 8).put (0, 8); // a mapping
         setup.put (0, 6).put (0, 1).put (0, 16).put (0, 16).put (0, 8);        // a mode of short blocks
@@ -259,6 +273,37 @@ inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, i
     }
     // Two packets of short blocks: the first gives no samples, the second 128, which the page's position says.
     return oggPages ({ { identification.bytes }, { comment.bytes, setup.bytes }, { { 0 }, { 0 } } }, { 0, 0, 128 });
+}
+
+/**
+    `oggOfCodebooks` of ordered codebooks of 2^`entryBits` - 1 entries each, every entry of the same length: a few
+    bytes a book, whatever its size. Each book has `dimensions`, and with `lookupOneValues` at 0 or more a lookup of
+    type 1 of that many one-bit values.
+*/
+inline Bytes oggOfOrderedCodebooks (int books, int entryBits, bool wholeSetup, int dimensions = 1, int lookupOneValues = -1,
+                                    int floorsOfType0 = 0)
+{
+    const std::uint32_t entries = (1u << entryBits) - 1;
+    return oggOfCodebooks (books, [&] (VorbisBits& setup) {
+        setup.put (0x564342, 24).put ((std::uint32_t) dimensions, 16).put (entries, 24) // sync, dimensions, entries
+            .put (1, 1).put ((std::uint32_t) entryBits - 1, 5).put (entries, entryBits); // ordered: every entry this long
+        if (lookupOneValues < 0)
+            setup.put (0, 4);
+        else // the minimum and the delta, values of one bit, not a sequence, then the values
+            setup.put (1, 4).put (0, 32).put (0, 32).put (0, 4).put (0, 1).put (0, lookupOneValues);
+    }, wholeSetup, floorsOfType0);
+}
+
+/** `oggOfCodebooks` of whole setups of unordered, dense codebooks of `entries` entries each: five bits an entry,
+    which a header walk reads one by one. */
+inline Bytes oggOfUnorderedCodebooks (int books, std::uint32_t entries)
+{
+    return oggOfCodebooks (books, [&] (VorbisBits& setup) {
+        setup.put (0x564342, 24).put (1, 16).put (entries, 24).put (0, 1).put (0, 1); // one dimension, unordered, dense
+        for (std::uint32_t e = 0; e < entries; ++e)
+            setup.put (4, 5); // each entry five bits long
+        setup.put (0, 4);
+    }, true);
 }
 
 /** A FLAC file as JUCE writes it, of `frames` frames of noise in two channels at 48 kHz, with a picture block of

@@ -1149,6 +1149,8 @@ const TranslationRow kLaterTexts[] = {
       "No se aceptan IR en Opus (usa Ogg Vorbis, FLAC, .wav o .aiff)." },
     { "O decodificador falhou com este IR (arquivo danificado?):", "O decodificador falhou com este IR (arquivo danificado?):",
       "The decoder failed on this IR (damaged file?):", "El decodificador falló con este IR (¿archivo dañado?):" },
+    { "O decodificador parou ao ler este IR:", "O decodificador parou ao ler este IR:", "The decoder stalled reading this IR:",
+      "El decodificador se detuvo al leer este IR:" },
     { "O cabecalho do IR declara um trabalho de decodificacao muito alem do seu tamanho (arquivo danificado?):",
       "O cabeçalho do IR declara um trabalho de decodificação muito além do seu tamanho (arquivo danificado?):",
       "The IR's header declares decoding work far beyond its size (damaged file?):",

@@ -20,12 +20,14 @@
 #include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,6 +175,82 @@ TEST (DecoderWall, ALeftLoadKillsItsDecodingProcess)
     RecordProperty ("stop_to_gone_ms", juce::String (gone.count() * 1000.0, 1).toStdString());
 }
 
+/** A limit (a line of /proc/<pid>/limits, "Max cpu time") as its soft and hard values: "2 3". */
+std::string limitIn (const juce::String& limits, const juce::String& name)
+{
+    for (const auto& line : juce::StringArray::fromLines (limits))
+        if (line.startsWith (name))
+        {
+            auto values = juce::StringArray::fromTokens (line.substring (name.length()), " ", "");
+            values.removeEmptyStrings();
+            values.removeRange (2, values.size());
+            return values.joinIntoString (" ").toStdString();
+        }
+    return {};
+}
+
+std::string softAndHard (juce::int64 soft, juce::int64 hard)
+{
+    return std::to_string (soft) + " " + std::to_string (hard);
+}
+
+/** The limits the decoding process puts itself under, as the kernel shows them. */
+std::vector<std::pair<juce::String, std::string>> decodersOwnLimits()
+{
+    std::vector<std::pair<juce::String, std::string>> limits {
+        { "Max cpu time", softAndHard (childDecode::Limits::cpuSeconds, childDecode::Limits::cpuSeconds + 1) },
+        { "Max core file size", softAndHard (0, 0) },
+    };
+#if ! defined(TARVOLEN_ADDRESS_SANITIZER)
+    limits.emplace_back ("Max address space", softAndHard (childDecode::Limits::addressBytes, childDecode::Limits::addressBytes));
+#endif
+    return limits;
+}
+
+/** The decoding process's limits as the kernel showed them last, once they were all in place (or after 30 s). */
+juce::String decodersLimits;
+
+/** Once the decoding process runs, notes its limits and says stop. It awaits them with the samples unread, so that
+    the process, whose output is more than the pipe holds, cannot end meanwhile. */
+bool noteTheDecodersLimits()
+{
+    const auto pid = runningDecoder();
+    if (pid == 0)
+        return false;
+    const auto inPlace = [] {
+        for (const auto& [name, value] : decodersOwnLimits())
+            if (limitIn (decodersLimits, name) != value)
+                return false;
+        return true;
+    };
+    const auto path = "/proc/" + juce::String (pid) + "/limits";
+    for (const auto started = Clock::now(); Clock::now() - started < std::chrono::seconds (30);)
+    {
+        decodersLimits = juce::File (path).loadFileAsString();
+        if (inPlace())
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
+// The decoding program puts itself under its limits: read from the kernel's account of the running process, not
+// from a child of the test's that calls the same code.
+TEST (DecoderWall, TheDecodingProcessRunsUnderItsLimits)
+{
+    testcat::TempFolder temp { "decoder-limits" };
+    const auto file = temp.folder.getChildFile ("long.flac");
+    const auto content = flacWithPicture (480000, 0);
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    decodersLimits = {};
+    const testing_support::Deadline deadline ("the decoding process's limits", 120.0);
+    EXPECT_EQ (rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &noteTheDecodersLimits).refusal,
+               ResponseRefusal::stopped);
+    ASSERT_TRUE (decodersLimits.isNotEmpty());
+    for (const auto& [name, value] : decodersOwnLimits())
+        EXPECT_EQ (limitIn (decodersLimits, name), value) << decodersLimits;
+}
+
 /** A number from the environment, or `fallback`. */
 int environmentNumber (const char* name, int fallback)
 {
@@ -279,14 +357,96 @@ TEST (DecoderWall, GenuineFilesLoadOnOneBusyCore)
                  "(the decoding processes of this test process: %.2f s of processor time)\n",
                  loaded, files, seconds, took, loops, decoding);
 }
-/** What the response probe, copied alone into `folder`, prints for `file`. */
-juce::String probeFrom (const juce::File& folder, const juce::File& file)
+/** The decoding process of this process once seen, and when it was stopped with SIGSTOP. */
+std::atomic<pid_t> stalledDecoder { 0 };
+std::atomic<Clock::rep> stalledAt { 0 };
+
+/** Stops the decoding process (SIGSTOP) as soon as it runs; never says stop. */
+bool stallTheDecoder()
+{
+    if (stalledDecoder.load() != 0)
+        return false;
+    if (const auto pid = runningDecoder(); pid != 0)
+    {
+        stalledDecoder = pid;
+        stalledAt = Clock::now().time_since_epoch().count();
+        ::kill (pid, SIGSTOP);
+    }
+    return false;
+}
+
+// A decoding process that stops getting on (stopped here; on a hung mount, asleep) is ended within about two
+// seconds and its file told as one the decoder stopped on, not as damaged: it held its load slot for the whole
+// wall once, and the good files of a preset waited behind it.
+TEST (DecoderWall, AStoppedDecoderIsLetGoSoon)
+{
+    testcat::TempFolder temp { "decoder-stopped" };
+    const auto file = temp.folder.getChildFile ("long.flac");
+    const auto content = flacWithPicture (480000, 0);
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    stalledDecoder = 0;
+    stalledAt = 0;
+    const testing_support::Deadline deadline ("a stopped decoding process", 120.0);
+    const auto refusal = rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &stallTheDecoder).refusal;
+    const auto held = std::chrono::duration<double> (Clock::now().time_since_epoch() - Clock::duration (stalledAt.load())).count();
+    ASSERT_NE (stalledDecoder.load(), 0);
+    EXPECT_EQ (refusal, ResponseRefusal::decoderStalled);
+    EXPECT_LT (held, childDecode::Limits::stallSeconds + 1.0) << "the load waited on the stopped decoder";
+    EXPECT_NE (::kill (stalledDecoder.load(), 0), 0) << "the stopped decoder was left running";
+    std::printf ("a stopped decoding process was let go %.2f s after its stop\n", held);
+}
+
+// A decoding process that gets on, however slowly, has the whole wall: one that a busy machine gives a core for a
+// few milliseconds in every 400 for 8 s still loads its file, where a wall of 5 s would have refused it. Its stops
+// are shorter than a stall.
+TEST (DecoderWall, ADecoderThatGetsOnSlowlyHasTheWholeWall)
+{
+    testcat::TempFolder temp { "decoder-slow" };
+    const auto file = temp.folder.getChildFile ("slow.ogg");
+    const auto content = vorbisAt384k (5.0); // about 0.15 s of processor, optimised: far more than the throttle gives
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    const testing_support::Deadline deadline ("a slow decoding process", 120.0);
+    std::atomic<bool> loaded { false };
+    std::atomic<int> refusal { -1 };
+    std::thread load ([&] {
+        refusal = (int) rig::bounded::readResponse (file, rig::bounded::blockResponseLimits).refusal;
+        loaded = true;
+    });
+    pid_t pid = 0;
+    while (pid == 0 && ! loaded.load())
+        pid = runningDecoder();
+    const auto started = Clock::now();
+    constexpr auto throttled = std::chrono::seconds (8);
+    while (pid != 0 && ! loaded.load() && Clock::now() - started < throttled)
+    {
+        ::kill (pid, SIGSTOP);
+        std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        ::kill (pid, SIGCONT);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    const bool loadedWhileThrottled = loaded.load();
+    const auto throttledFor = std::chrono::duration<double> (Clock::now() - started).count();
+    if (pid != 0)
+        ::kill (pid, SIGCONT);
+    load.join();
+    ASSERT_NE (pid, 0);
+    EXPECT_FALSE (loadedWhileThrottled) << "the load ended " << throttledFor << " s into the throttle, as "
+                                        << refusal.load() << " (0: loaded, " << (int) ResponseRefusal::decoderFailed
+                                        << ": the decoder's time ran out)";
+    EXPECT_EQ (refusal.load(), (int) ResponseRefusal::none);
+}
+
+/** What the response probe, copied alone into `folder`, prints for `file` (with `timed`, and the read's time). */
+juce::String probeFrom (const juce::File& folder, const juce::File& file, bool timed = false)
 {
     const auto probe = folder.getChildFile ("probe");
     EXPECT_TRUE (juce::File (TARVOLEN_RESPONSE_PROBE).copyFileTo (probe));
     ::chmod (probe.getFullPathName().toRawUTF8(), 0755);
     juce::ChildProcess process;
-    EXPECT_TRUE (process.start (juce::StringArray { probe.getFullPathName(), file.getFullPathName() }));
+    juce::StringArray arguments { probe.getFullPathName(), file.getFullPathName() };
+    if (timed)
+        arguments.add ("timed");
+    EXPECT_TRUE (process.start (arguments));
     const auto said = process.readAllProcessOutput().trim();
     process.waitForProcessToFinish (60000);
     return said;
@@ -336,5 +496,23 @@ TEST (DecoderWall, ADecoderThatCannotStartIsToldAsThatAndWhereItWasLooked)
                              + "): reinstale o Tarvolen.");
         EXPECT_FALSE (said.contains (response.getFileName()));
     }
+}
+// A decoding program that only sleeps, as one reading from a mount that hangs does, is let go as one that stopped
+// within about two seconds, and the file is not called damaged.
+TEST (DecoderWall, ADecoderAsleepIsLetGoSoonAndNotCalledADamagedFile)
+{
+    testcat::TempFolder temp { "decoder-asleep" };
+    const auto response = temp.folder.getChildFile ("genuine.flac");
+    const auto content = flacWithPicture (4800, 0);
+    ASSERT_TRUE (response.replaceWithData (content.getData(), content.getSize()));
+    const auto decoder = temp.folder.getChildFile ("tarvolen-decode");
+    ASSERT_TRUE (decoder.replaceWithText ("#!/bin/sh\nexec /bin/sleep 60\n", false, false, "\n"));
+    ::chmod (decoder.getFullPathName().toRawUTF8(), 0755);
+    const testing_support::Deadline deadline ("a sleeping decoding process", 120.0);
+    const auto said = juce::StringArray::fromLines (probeFrom (temp.folder, response, true));
+    ASSERT_EQ (said.size(), 2) << said.joinIntoString ("\n");
+    EXPECT_EQ (said[0], "O decodificador parou ao ler este IR: genuine.flac");
+    EXPECT_LT (said[1].getDoubleValue(), childDecode::Limits::stallSeconds + 1.0) << "seconds the load waited";
+    std::printf ("a sleeping decoding process was let go %s s after the load began\n", said[1].toRawUTF8());
 }
 } // namespace

@@ -11,6 +11,14 @@
 
 #include <cstring>
 
+namespace rig::bounded
+{
+void PrintTo (VorbisSetup::Verdict verdict, std::ostream* out)
+{
+    *out << (verdict == VorbisSetup::Verdict::fits ? "fits" : verdict == VorbisSetup::Verdict::tooMuchWork ? "tooMuchWork" : "unreadable");
+}
+} // namespace rig::bounded
+
 namespace
 {
 using namespace testing_support::compressedBytes;
@@ -56,6 +64,26 @@ Bytes withoutCodebookSync (Bytes file)
     return file;
 }
 
+/** `file` with zero bytes after it up to `bytes`, as a long stream's audio pages would follow its headers. */
+Bytes paddedTo (Bytes file, size_t bytes)
+{
+    file.ensureSize (bytes, true);
+    return file;
+}
+
+/** A stream that counts the reads it is asked for, as each read of a file is a system call. */
+class CountedReads final : public juce::MemoryInputStream
+{
+public:
+    explicit CountedReads (const Bytes& bytes) : juce::MemoryInputStream (bytes, false) {}
+    int read (void* destination, int bytes) override
+    {
+        ++reads;
+        return juce::MemoryInputStream::read (destination, bytes);
+    }
+    int reads = 0;
+};
+
 // libvorbis's setups, at every quality JUCE's writer offers and at every rate it encodes, declare what their sound
 // needs: each fits, however short the file.
 TEST (VorbisSetup, EveryRealEncodersSetupFits)
@@ -94,6 +122,18 @@ TEST (VorbisSetup, RefusesWhatNoDecoderTakesAndWhatDeclaresFarMoreThanItsSize)
         { "a codebook of no dimensions with a lookup", oggOfOrderedCodebooks (1, 8, true, 0, 1), VorbisSetup::Verdict::unreadable },
         { "a 1-dimensional codebook of 2^17-1 entries and as many values", oggOfOrderedCodebooks (1, 17, true, 1, (1 << 17) - 1),
           VorbisSetup::Verdict::fits },
+        // Past the bound only through what each book's entries do not say: its dimensions, its lookup's values,
+        // the floors' tables. Under it, where only the entries are counted.
+        { "a 3-dimensional codebook of 2^18-1 entries", oggOfOrderedCodebooks (1, 18, true, 3), VorbisSetup::Verdict::tooMuchWork },
+        { "a 1-dimensional codebook of 2^18-1 entries and as many values", oggOfOrderedCodebooks (1, 18, true, 1, (1 << 18) - 1),
+          VorbisSetup::Verdict::tooMuchWork },
+        { "a codebook of 2^18-1 entries and 8 floors of type 0", oggOfOrderedCodebooks (1, 18, true, 1, -1, 8),
+          VorbisSetup::Verdict::tooMuchWork },
+        { "a codebook of 2^17-1 entries and 3 floors of type 0", oggOfOrderedCodebooks (1, 17, true, 1, -1, 3),
+          VorbisSetup::Verdict::fits },
+        // Sixteen times any real encoder's books is too much in a file of any size.
+        { "16 codebooks of 2^19-1 entries in a file of 1 MB", paddedTo (oggOfOrderedCodebooks (16, 19, true), 1 << 20),
+          VorbisSetup::Verdict::tooMuchWork },
         { "2 codebooks of 255 entries, cut after them", oggOfOrderedCodebooks (2, 8, false), VorbisSetup::Verdict::unreadable },
         { "a codebook whose sync is wrong", withoutCodebookSync (ordered), VorbisSetup::Verdict::unreadable },
         { "only an identification page", oggOpusStart(), VorbisSetup::Verdict::unreadable },
@@ -103,6 +143,16 @@ TEST (VorbisSetup, RefusesWhatNoDecoderTakesAndWhatDeclaresFarMoreThanItsSize)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (walk (c.content), c.expected);
     }
+}
+
+// A setup of hundreds of kilobytes is read a window at a time: a read for every byte of it made a walk of a large
+// setup cost seconds of system calls, before any decoder started.
+TEST (VorbisSetup, ReadsALargeSetupInWindowsNotBytes)
+{
+    const auto content = oggOfOrderedCodebooks (1, 17, true, 1, (1 << 17) - 1); // 16 KB of lookup values
+    CountedReads in (content);
+    EXPECT_EQ (VorbisSetup::walk (in), VorbisSetup::Verdict::fits);
+    EXPECT_LE (in.reads, 8) << "for " << content.getSize() << " bytes";
 }
 
 // Sixteen files of a few kilobytes that each ask a decoder for 16 million codebook entries, as a preset holds
