@@ -283,6 +283,11 @@ void TarvolenApp::openHolderSettings()
 
 void TarvolenApp::shutdown()
 {
+    // A start without a display made nothing to end; and JUCE's desktop, first touched here, would open a display
+    // after all (":0.0" where DISPLAY is unset: another session's server, or one that never answers and holds the
+    // exit for ever).
+    if (mainWindow == nullptr)
+        return;
     quitSignals.reset();
     deviceStart.reset();
     // The window goes at once, whatever the rest takes; its place is kept from its bounds, which stay.

@@ -10,7 +10,7 @@ packages=(
   libcurl4-gnutls-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libeigen3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick xdotool twm xfonts-base python3 strace
+  xvfb xauth x11-utils imagemagick xdotool twm xfonts-base python3 strace gdb
   pipewire pipewire-jack pipewire-alsa wireplumber dbus-user-session alsa-utils
 )
 # pipewire-jack's libjack is reached from its own folder (the program loads it there itself, the tests and tools through

@@ -6,18 +6,21 @@
 # by road (the window closed through the window manager, SIGTERM). Each row runs the built application on a virtual
 # display of its own with a fresh home, on a dummy JACK server of its own where the state needs one. The window manager
 # (twm, its "delete" on a key, as a title bar's close button) always starts after the window has shown, as at a
-# login whose window manager comes late: 2 s after it in the first row. A window closed is gone within 500 ms. After a
-# quit during the loads the program starts again and must load every file: a mark left behind would have it set
-# the files that were loading aside, as after a crash. Prints each row's figures and fails at the end if any row
-# failed. Usage: run-application-quitting-from-every-state.sh <application> [bound in ms, default 1000: a sanitized
-# program, several times slower in all it does, is given more]
+# login whose window manager comes late: 2 s after it in the first row. The bound is on the program's own work, the
+# CPU time of all its threads from the request to its end (from the kernel's count at its reaping), and to the
+# window's going half of it: what else the machine runs stretches the wall time, which each row prints as a figure.
+# A program still running 20 s after the request hangs: its thread stacks are printed. After a quit during the loads
+# the program starts again and must load every file: a mark left behind would have it set the files that were
+# loading aside, as after a crash. Prints each row's figures and fails at the end if any row failed.
+# Usage: run-application-quitting-from-every-state.sh <application> [bound in ms, default 1000: a sanitized program,
+# several times slower in all it does, is given more]
 set -euo pipefail
 app=$1
 bound=${2:-1000}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/jack-app.sh" # await_window, await_playing, stop_process, make_scratch, tied_to_this_shell
+source "$here/../support/jack-app.sh" # await_window, await_playing, stop_process, make_scratch, tied_to_this_shell, print_stacks
 command -v jackd >/dev/null || { echo "jackd is not installed: skipped"; exit 77; }
-for tool in Xvfb twm xdotool xwininfo jack_lsp strace python3; do
+for tool in Xvfb twm xdotool xwininfo xev xprop stdbuf jack_lsp strace python3; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 # The start after a quit is watched by strace for the files it opens.
@@ -64,6 +67,16 @@ PY
 { cat "$here/twmrc"; echo '"F4" = m : window|frame|title : f.delete'; } > "$work/twmrc"
 
 now_ms() { date +%s%3N; }
+# The CPU time all the threads of process $1 have used so far, in ms; fails once the process has gone.
+cpu_ms() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -ra fields <<<"${stat##*) }"
+  echo $(((fields[11] + fields[12]) * 1000 / clock_ticks))
+}
+clock_ticks=$(getconf CLK_TCK)
+# Far past any quit's wall time on two busy cores: only a hang reaches it.
+hang_ms=20000
 failures=()
 fail_row() { echo "$1: $2" >&2; failures+=("$1: $2"); }
 
@@ -104,6 +117,35 @@ start_wm() {
   echo "$name: twm did not start" >&2; exit 1
 }
 
+# Watches the program's window $2 (its process $3) for its going and writes, the moment it goes, the time and the CPU
+# time the program has used by then to the file $1; waits until the watch is in place (it sees a property set).
+watch_window() {
+  local file=$1 window=$2 pid=$3 line stat
+  rm -f "$file" "$file.ready"
+  (
+    exec 3< <(exec stdbuf -oL xev -id "$window" -event structure -event property 2>/dev/null)
+    while read -r line <&3; do
+      case $line in
+        PropertyNotify*) : >"$file.ready" ;;
+        UnmapNotify* | DestroyNotify*)
+          read -r stat <"/proc/$pid/stat" || stat=""
+          echo "$(now_ms) ${stat##*) }" >"$file.part"
+          mv "$file.part" "$file"
+          break ;;
+      esac
+    done
+    kill $! 2>/dev/null
+  ) &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -id "$window" -f TARVOLEN_TEST_WATCH 8s -set TARVOLEN_TEST_WATCH 1 2>/dev/null || true
+    [ -e "$file.ready" ] && return 0
+    sleep 0.1
+  done
+  echo "no watch on the window within 10 s" >&2
+  exit 1
+}
+
 marks_in() { find "$1" -maxdepth 1 -name 'carregando-*' 2>/dev/null | wc -l; }
 
 # Starts the program again on the row's display with the small capture under each of the sixteen names, and waits
@@ -132,14 +174,21 @@ loads_every_file_again() {
 }
 
 run_row() { # name, state (before-play, loads, held, held-long, closing, returned), road (window, term), seconds before the window manager
-  local name=$1 state=$2 road=$3 wm_after=$4 home="$work/$1" first=${#pids[@]} pid window asked gone="" ended="" status="" x y w h
+  local name=$1 state=$2 road=$3 wm_after=$4 home="$work/$1" first=${#pids[@]} pid runner window asked gone="" ended=""
+  local status="" own_asked own_gone="" own_ended="" x y w h
   mkdir -p "$home/.config"
   [ "$state" = loads ] && cp "$work/loads.settings" "$home/.config/Tarvolen.settings"
   export JACK_DEFAULT_SERVER="$server_name"
   [ "$state" = loads ] || start_server
   start_display "$name"
-  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" "$app" >"$work/$name.log" 2>&1 &
-  pid=$!
+  # The program runs under a reporter of what it did itself, to which the shell's own waits go.
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_MUSIC_DIR="$home/Music" \
+    python3 "$here/../support/run-reporting-exit.py" "$work/$name.pid" "$work/$name.exit" "$app" >"$work/$name.log" 2>&1 &
+  runner=$!
+  pids+=($runner)
+  for _ in $(seq 200); do [ -s "$work/$name.pid" ] && break; sleep 0.05; done
+  [ -s "$work/$name.pid" ] || { echo "$name: the program did not start within 10 s" >&2; exit 1; }
+  pid=$(cat "$work/$name.pid")
   pids+=($pid)
   stacks=($pid)
   window=$(await_window $pid 60 2>"$work/$name.await.log") || { cat "$work/$name.await.log" >&2; exit 1; }
@@ -174,6 +223,7 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
           done ;;
       esac ;;
   esac
+  watch_window "$work/$name.gone" "$window" "$pid"
   if [ "$road" = window ]; then
     read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
     # twm deletes the window under the pointer: the key is sent once the pointer is seen there (a loaded machine may
@@ -185,34 +235,55 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
       [ "${px:-0}" -ge "$x" ] && [ "${px:-0}" -lt $((x + w)) ] && [ "${py:-0}" -ge "$y" ] && [ "${py:-0}" -lt $((y + h)) ] && break
       sleep 0.1
     done
-    # Asked for once the key is in the X server, as a click on the title bar's button is.
-    xdotool key alt+F4
+    # Asked for as the key goes to the X server, as a click on the title bar's button is: on a loaded machine
+    # xdotool may return after the program has ended.
+    own_asked=$(cpu_ms $pid)
     asked=$(now_ms)
+    xdotool key alt+F4
   else
+    own_asked=$(cpu_ms $pid)
     asked=$(now_ms)
     kill -TERM $pid
   fi
-  while [ $(($(now_ms) - asked)) -lt 5000 ]; do
-    if [ -z "$gone" ] && ! xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; then gone=$(($(now_ms) - asked)); fi
-    if [ -z "$ended" ] && ! kill -0 $pid 2>/dev/null; then ended=$(($(now_ms) - asked)); fi
-    [ -n "$gone" ] && [ -n "$ended" ] && break
-    sleep 0.005
+  while [ $(($(now_ms) - asked)) -lt $hang_ms ]; do
+    kill -0 $runner 2>/dev/null || break
+    sleep 0.01
   done
+  if [ -s "$work/$name.gone" ]; then
+    local seen
+    read -ra seen <"$work/$name.gone"
+    gone=$((seen[0] - asked))
+    # After the time, the process's statistics from its state on (utime and stime the 12th and 13th).
+    [ ${#seen[@]} -gt 13 ] && own_gone=$(((seen[12] + seen[13]) * 1000 / clock_ticks - own_asked))
+  fi
   # A server whose client went in the middle of a cycle can hang on SIGTERM: it goes at once.
   case $state in held*) kill -CONT $server; kill -KILL $server ;; esac
-  [ -n "$ended" ] && { wait $pid && status=0 || status=$?; }
-  echo "$name: window gone after ${gone:-(still there)} ms, ended after ${ended:-(still running after 5 s)} ms, status ${status:-none}"
+  if kill -0 $runner 2>/dev/null; then
+    echo "$name: still running $((hang_ms / 1000)) s after the quit" >&2
+    print_stacks $pid
+  else
+    wait $runner || true
+    local report
+    read -ra report <"$work/$name.exit"
+    status=${report[0]}
+    own_ended=$((report[1] - own_asked))
+    ended=$((report[2] - asked))
+    # A window not seen going before the program's end went with it at the latest.
+    [ -n "$own_gone" ] || own_gone=$own_ended
+    [ -n "$gone" ] || gone=$ended
+  fi
+  echo "$name: own time to the window's going ${own_gone:-?} ms, to the end ${own_ended:-?} ms;" \
+    "wall time to the window's going ${gone:-(still there)} ms, to the end ${ended:-(still running)} ms; status ${status:-none}"
   if [ -z "$ended" ]; then
-    fail_row "$name" "still running 5 s after the quit"
+    fail_row "$name" "still running $((hang_ms / 1000)) s after the quit"
   else
     [ "$status" = 0 ] || fail_row "$name" "exited with $status"
-    [ "$ended" -le "$bound" ] || fail_row "$name" "took ${ended} ms to end"
+    [ "$own_ended" -le "$bound" ] || fail_row "$name" "its own time to the end was ${own_ended} ms"
     grep -q 'name="filterState"' "$home/.config/Tarvolen.settings" || fail_row "$name" "no processor state saved"
     [ "$(marks_in "$home/.config")" -eq 0 ] || fail_row "$name" "a load mark left: $(cd "$home/.config" && ls carregando-*)"
+    # Half the bound: the window goes first.
+    [ "$own_gone" -le $((bound / 2)) ] || fail_row "$name" "its own time to the window's going was ${own_gone} ms"
   fi
-  # Half the bound: the window goes first. It leaves room for a loaded machine, where the window manager's and the X
-  # server's share grows.
-  [ "$road" = term ] || [ "${gone:-9999}" -le $((bound / 2)) ] || fail_row "$name" "the window stayed ${gone:-5000+} ms after the close"
   [ -z "$ended" ] || [ "$state" != loads ] || loads_every_file_again "$name" "$home"
   # This row's processes go before the next row's, the last started first.
   local i
@@ -238,4 +309,4 @@ if [ ${#failures[@]} -gt 0 ]; then
   printf '%s\n' "${failures[@]}" >&2
   exit 1
 fi
-echo "every quit, by the window and by SIGTERM, in every state: ended within $bound ms, status 0, state saved, no mark left"
+echo "every quit, by the window and by SIGTERM, in every state: ended within $bound ms of its own time, status 0, state saved, no mark left"

@@ -11,6 +11,8 @@ set -euo pipefail
 app=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# For the session script, which prints the program's thread stacks before it gives up on it.
+export TARVOLEN_JACK_APP_SUPPORT="$here/../support/jack-app.sh"
 command -v pipewire >/dev/null && command -v pw-jack >/dev/null && command -v wireplumber >/dev/null || {
   echo "PipeWire and pipewire-jack are not installed"
   [ -n "${TARVOLEN_EXPECT_PIPEWIRE:-}" ] && exit 1
@@ -30,6 +32,7 @@ eval "launched=($(sed -n 's/^Exec=//p' "$entry"))"
 
 cat > "$prefix/session.sh" <<'INNER'
 set -uo pipefail
+source "$TARVOLEN_JACK_APP_SUPPORT" # print_stacks
 program=$1
 late=${2:-}
 card="Fake Interface Analog Stereo"
@@ -45,6 +48,7 @@ pid=$!
 fail() {
   echo "$program: $1" >&2
   tail -n 30 "$HOME/app.log" >&2
+  print_stacks $pid
   kill -KILL $pid 2>/dev/null
   exit 1
 }

@@ -29,9 +29,24 @@ tied_to_this_shell() {
   exec "$@"
 }
 
-# Stops process $1: SIGTERM, up to $2 seconds (default 5) to end, then SIGKILL and up to 5 s more; reaps it
-# when it is a child of this shell. Never waits unbounded on a process that may not end (one whose message
-# thread is blocked ignores SIGTERM for ever). A client killed outright in the middle of a cycle can stall a
+# Prints, on stderr, the thread stacks of each process named that still runs: where a process that was waited on
+# for too long stands, before it is killed. Bounded: a process stuck in the kernel must not hold the report.
+print_stacks() {
+  local pid
+  for pid in "$@"; do
+    kill -0 "$pid" 2>/dev/null || continue
+    echo "----- thread stacks of process $pid ($(ps -o comm= -p "$pid" 2>/dev/null || echo ?))" >&2
+    if command -v gdb >/dev/null; then
+      timeout 30 gdb -batch -p "$pid" -ex "thread apply all bt" </dev/null 2>&1 | grep -v '^\[New LWP' >&2 || true
+    else
+      echo "(gdb is not installed: scripts/install-deps.sh installs it)" >&2
+    fi
+  done
+}
+
+# Stops process $1: SIGTERM, up to $2 seconds (default 5) to end, then its thread stacks and SIGKILL and up to 5 s
+# more; reaps it when it is a child of this shell. Never waits unbounded on a process that may not end (one whose
+# message thread is blocked ignores SIGTERM for ever). A client killed outright in the middle of a cycle can stall a
 # synchronous server, hence the time to end of its own first.
 stop_process() {
   local pid=$1 grace=${2:-5} _
@@ -39,6 +54,7 @@ stop_process() {
   for _ in $(seq $((grace * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     echo "process $pid ($(ps -o comm= -p "$pid" 2>/dev/null || echo ?)) still running ${grace} s after SIGTERM: killed" >&2
+    print_stacks "$pid"
     kill -KILL "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
@@ -69,7 +85,7 @@ await_exit() {
 # passed over), the connections of the JACK server, and the thread stacks of each process of the list "stacks"
 # that still runs. Every step is bounded: a stalled server or program must not hold the report.
 report_failure() {
-  local file pid
+  local file
   for file in "$@"; do
     [ -f "$file" ] || continue
     echo "----- $file (last 200 lines)" >&2
@@ -77,15 +93,7 @@ report_failure() {
   done
   echo "----- jack_lsp -c (server ${JACK_DEFAULT_SERVER:-default})" >&2
   timeout 10 jack_lsp -c >&2 2>&1 || echo "(no answer from the JACK server)" >&2
-  for pid in ${stacks[@]+"${stacks[@]}"}; do
-    kill -0 "$pid" 2>/dev/null || continue
-    echo "----- thread stacks of process $pid ($(ps -o comm= -p "$pid" 2>/dev/null || echo ?))" >&2
-    if command -v gdb >/dev/null; then
-      timeout 30 gdb -batch -p "$pid" -ex "thread apply all bt" </dev/null 2>&1 | grep -v '^\[New LWP' >&2 || true
-    else
-      echo "(gdb is not installed)" >&2
-    fi
-  done
+  print_stacks ${stacks[@]+"${stacks[@]}"}
 }
 
 # Waits up to $2 seconds for the window of the application (process $1) and prints its id; fails when the

@@ -448,6 +448,8 @@ TEST_F (TunerOverlayTest, OnScreenShowsTheSineInTuneAndIgnoresClicksOffItsContro
     const int centreX = panel.getX() + 450;
     const auto noteBox = juce::Rectangle<int> (panel.getX() + 140, panel.getY() + 60, 620, 170);
 
+    // The reading comes with the overlay's third tick, which a loaded machine may leave for seconds; then the picture.
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return shown().valid; }, 30000)) << "still \"" << shown().note << "\"";
     // A green "A" and a needle at the centre of the scale.
     const auto grabbed = window.grab ([&] (const juce::Image& image) {
         return shown().valid && ! colourBounds (image, noteBox, green, 4).isEmpty();
