@@ -1,5 +1,7 @@
 #include "rig/bounded/FlacEnd.h"
 
+#include "rig/bounded/MsbFirstCrc.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,41 +12,6 @@ namespace rig::bounded
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
-
-juce::uint8 crc8 (const juce::uint8* bytes, size_t size)
-{
-    juce::uint8 crc = 0;
-    for (size_t i = 0; i < size; ++i)
-    {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (juce::uint8) ((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-    }
-    return crc;
-}
-
-constexpr std::array<juce::uint16, 256> crc16Table()
-{
-    std::array<juce::uint16, 256> table {};
-    for (unsigned byte = 0; byte < 256; ++byte)
-    {
-        auto crc = (juce::uint16) (byte << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (juce::uint16) ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
-        table[byte] = crc;
-    }
-    return table;
-}
-
-constexpr auto table16 = crc16Table();
-
-juce::uint16 crc16 (const juce::uint8* bytes, size_t size)
-{
-    juce::uint16 crc = 0;
-    for (size_t i = 0; i < size; ++i)
-        crc = (juce::uint16) ((crc << 8) ^ table16[((crc >> 8) ^ bytes[i]) & 0xFF]);
-    return crc;
-}
 
 /** A frame header's fields this reader uses. */
 struct FrameHeader
@@ -92,7 +59,7 @@ std::optional<FrameHeader> headerAt (const juce::uint8* bytes, size_t size)
     else
         header.blockSize = sizeCode == 1 ? 192 : sizeCode <= 5 ? 576 << (sizeCode - 2) : 256 << (sizeCode - 8);
     at += (size_t) (sizeBytes + rateBytes);
-    if (crc8 (bytes, at) != bytes[at])
+    if (FlacHeaderCrc::of (bytes, at) != bytes[at])
         return std::nullopt;
     return header;
 }
@@ -141,7 +108,7 @@ std::optional<juce::int64> FlacEnd::framesHeld (juce::InputStream& in, juce::int
             if (end < at + 8)
                 continue;
             const auto stated = (juce::uint16) ((tail[end - 2] << 8) | tail[end - 1]);
-            if (crc16 (tail.data() + at, end - at - 2) != stated)
+            if (FlacFrameCrc::of (tail.data() + at, end - at - 2) != stated)
                 continue;
             if (header->numberedBySample)
                 return header->number + header->blockSize;

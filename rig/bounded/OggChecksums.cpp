@@ -1,40 +1,13 @@
 #include "rig/bounded/OggChecksums.h"
 
 #include "rig/bounded/CompressedHeader.h"
+#include "rig/bounded/MsbFirstCrc.h"
 
-#include <array>
 #include <cstring>
 #include <vector>
 
 namespace rig::bounded
 {
-namespace
-{
-/** Ogg's CRC-32: polynomial 0x04C11DB7, unreflected, starting from 0, one entry a byte. */
-constexpr std::array<juce::uint32, 256> crcTable()
-{
-    std::array<juce::uint32, 256> table {};
-    for (juce::uint32 byte = 0; byte < 256; ++byte)
-    {
-        auto crc = byte << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        table[byte] = crc;
-    }
-    return table;
-}
-
-constexpr auto table = crcTable();
-
-juce::uint32 checksumOf (const juce::uint8* bytes, size_t size)
-{
-    juce::uint32 crc = 0;
-    for (size_t i = 0; i < size; ++i)
-        crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[i]) & 0xFF];
-    return crc;
-}
-} // namespace
-
 bool OggChecksums::allMatch (juce::InputStream& in)
 {
     constexpr int fixedBytes = 27, checksumAt = 22;
@@ -59,7 +32,7 @@ bool OggChecksums::allMatch (juce::InputStream& in)
         for (int b = 3; b >= 0; --b)
             stated = (stated << 8) | page[(size_t) (checksumAt + b)];
         std::memset (page.data() + checksumAt, 0, 4);
-        if (checksumOf (page.data(), (size_t) (headerBytes + bodyBytes)) != stated)
+        if (OggPageCrc::of (page.data(), (size_t) (headerBytes + bodyBytes)) != stated)
             return false;
     }
     return true;
