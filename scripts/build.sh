@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the tree: release (g++, optimised), sanitize (clang with
-# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets) or tsan (clang with ThreadSanitizer,
-# the threaded test executables only). Usage: build.sh release|sanitize|tsan [targets...]
+# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets; no benchmarks, which only the release
+# flavour runs) or tsan (clang with ThreadSanitizer, the threaded test executables only).
+# Usage: build.sh release|sanitize|tsan [targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:?release, sanitize or tsan}
@@ -24,7 +25,7 @@ case "$flavour" in
     # they read of the debug information, and full information would double the compile and link time.
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-             "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON) ;;
+             "-DTARVOLEN_SANITIZE=address;undefined" -DTARVOLEN_FUZZ=ON -DTARVOLEN_BENCH=OFF) ;;
   tsan)
     # Optimised lightly and with line tables, as for sanitize; JUCE is instrumented here too (TarvolenJuce.cmake).
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"

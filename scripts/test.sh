@@ -142,7 +142,7 @@ summary=()
 failed=0
 for flavour in release sanitize tsan; do
   echo "=== $flavour: build"
-  # What the tests run; the address-sanitized flavour compiles the benchmarks too, without running them.
+  # What the tests run, and nothing else (the run command builds the benchmarks with the rest of the release tree).
   if ! "$root/scripts/build.sh" "$flavour" tarvolen_tests; then
     summary+=("$flavour: build failed")
     failed=1
