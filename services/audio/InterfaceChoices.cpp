@@ -88,9 +88,14 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
         return;
     // The input the player chose stays the guitar's through every change and back: an interface without it takes
     // another for the time being, and the next interface that has it gets it again.
-    if (auto* before = opener.runningDevice(); before != nullptr && guitarInputName.isEmpty())
-        guitarInputName = before->getInputChannelNames()[before->getActiveInputChannels().findNextSetBit (0)];
+    auto* playing = opener.runningDevice();
+    if (playing != nullptr && guitarInputName.isEmpty())
+        guitarInputName = playing->getInputChannelNames()[playing->getActiveInputChannels().findNextSetBit (0)];
     const auto guitarName = guitarInputName;
+    // The rate that played goes on where the new interface offers it: a sound server's routes (its JACK side, its
+    // ALSA layer) all run at the graph's rate, and a route opened at another is converted by the server, which
+    // leaves holes; JUCE would otherwise open a type chosen afresh at the first rate it lists.
+    const double rateThatPlayed = playing != nullptr ? playing->getCurrentSampleRate() : 0.0;
 
     const auto chosen = choices[(size_t) index];
     // JUCE opens the type's default interface as it switches; the choice follows at once.
@@ -103,6 +108,8 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
     const int confirmedSize = confirmed.bufferSize();
     if (confirmedSize > 0)
         setup.bufferSize = confirmedSize;
+    if (rateThatPlayed > 0.0)
+        setup.sampleRate = rateThatPlayed;
     opener.apply (setup, true);
 
     auto* device = deviceManager.getCurrentAudioDevice();

@@ -20,7 +20,12 @@ void MissedCycles::seen (std::uint32_t at, bool byTheGraph) noexcept
     if (continues)
         return; // the cycles skipped after a late end are the same hole
     if (near (lastReportAt.exchange (none, std::memory_order_relaxed), at))
-        return; // the server's report of this hole was counted already
+    {
+        // The server's report of this hole was counted already, as the graph's: a late end shows it the program's.
+        if (! byTheGraph)
+            graphHoles.fetch_sub (1, std::memory_order_relaxed);
+        return;
+    }
     lastSeenAt.store (at, std::memory_order_relaxed);
     holes.fetch_add (1, std::memory_order_relaxed);
     if (byTheGraph)
@@ -53,7 +58,10 @@ void MissedCycles::serverReportedLate (std::uint32_t now) noexcept
 {
     if (near (lastSeenAt.exchange (none, std::memory_order_relaxed), now))
         return; // the client's thread saw this hole
+    // The graph's until the client's thread shows a late end of its own near it: a server reports the cycles its
+    // driver ran late, or another client made it miss, to every client.
     lastReportAt.store (now, std::memory_order_relaxed);
     holes.fetch_add (1, std::memory_order_relaxed);
+    graphHoles.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace services

@@ -31,7 +31,7 @@ public:
     /** The holes counted since the last reset. Any thread. */
     int count() const noexcept { return holes.load (std::memory_order_relaxed); }
     /** Of those, the ones the graph made without the client: a frame time that jumped after a cycle the client
-        ended in time. Any thread. */
+        ended in time, or a server's report with no late end of the client's near it. Any thread. */
     int graphCount() const noexcept { return graphHoles.load (std::memory_order_relaxed); }
     /** Starts the counts again from 0. Any thread. */
     void reset() noexcept

@@ -182,10 +182,9 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
     ASSERT_TRUE (pumpUntil ([&] { return listener.heard (0) && listener.heard (1); }, 5000));
     pumpFor (1000);
 
-    // A machine busy with other work can starve the sound server itself, for the program and aplay alike but not
-    // always in the same stretch: the stretch is tried again, up to four times. A fault of the route (no cycle kept
-    // ahead, an underrun left uncounted) fails every stretch in which the server kept time for aplay; a stretch in
-    // which aplay too was left with holes tells nothing of the route.
+    // A machine busy with other work can starve the sound server itself, for the program and aplay alike: a stretch
+    // in which aplay too was left with holes tells nothing of the route, and is tried again, up to four times. One in
+    // which the server kept time for aplay and the route failed is the route's fault, and is not tried again.
     const double cycleUs = 1.0e6 * 256 / 48000.0;
     struct Stretch
     {
@@ -231,7 +230,7 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
     };
     Stretch stretch;
     for (int attempt = 0; attempt < 4; ++attempt)
-        if ((stretch = playStretch()).holds())
+        if ((stretch = playStretch()).holds() || stretch.trivialHolesInAll == 0)
             break;
     if (! stretch.holds() && stretch.trivialHolesInAll > 0)
         GTEST_SKIP() << "the sound server left aplay " << stretch.trivialHolesInAll
@@ -304,12 +303,15 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
     }
 }
 
-// While PipeWire's JACK answers and plays, "Usar" offers ALSA's route too, and choosing it plays there.
+// While PipeWire's JACK answers and plays, "Usar" offers ALSA's route too, and choosing it plays there at the graph's
+// rate, which the JACK side ran at (not at the first rate the route lists, which the server would convert, with holes).
 TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
 {
     devices.setCurrentAudioDeviceType ("JACK", true);
     devices.initialise (2, 2, nullptr, true);
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << "PipeWire's JACK did not answer";
+    const double graphRate = devices.getCurrentAudioDevice()->getCurrentSampleRate();
+    ASSERT_NE (graphRate, 44100.0) << "the graph runs at the rate the route lists first: the test tells nothing";
     devices.addAudioCallback (&rig);
     session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
     session->start ({});
@@ -326,5 +328,7 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
     const int before = rig.buffers.load();
     EXPECT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > before + 10; }, 10000))
         << "the ALSA route never played";
+    ASSERT_NE (session->runningDevice(), nullptr);
+    EXPECT_EQ (session->runningDevice()->getCurrentSampleRate(), graphRate);
 }
 } // namespace

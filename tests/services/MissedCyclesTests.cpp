@@ -87,7 +87,8 @@ TEST (MissedCycles, CountsEachHoleTheGraphLeftOnceHoweverManyCyclesItSpans)
 }
 
 // The setup screen tells the player whether the program or the graph was late: a gap in the frame time after a cycle
-// the client ended in time is the graph's; a late end, and the cycles it skipped, the program's.
+// the client ended in time, or a server's report with no late end near it, is the graph's; a late end, and the cycles
+// it skipped, the program's, whichever came first, the report or the late end.
 TEST (MissedCycles, TellsTheHolesTheGraphMadeFromTheOnesTheProgramWasLateFor)
 {
     struct Case
@@ -100,7 +101,9 @@ TEST (MissedCycles, TellsTheHolesTheGraphMadeFromTheOnesTheProgramWasLateFor)
         { "a cycle left out after one in time", { cycle (0), cycle (256), cycle (768) }, 1, 1 },
         { "a late end", { cycle (0), lateCycle (256), cycle (512) }, 1, 0 },
         { "a late end, then the cycles it skipped", { cycle (0), lateCycle (256), cycle (1280) }, 1, 0 },
-        { "a report alone: nobody known", { cycle (0), cycle (256), report (300), cycle (512) }, 1, 0 },
+        { "a report after cycles in time: the server's", { cycle (0), cycle (256), report (300), cycle (512) }, 1, 1 },
+        { "a report, then the late end it was for", { cycle (0), report (300), lateCycle (256), cycle (512) }, 1, 0 },
+        { "a late end, then its report", { cycle (0), lateCycle (256), report (300), cycle (512) }, 1, 0 },
         { "one of each", { cycle (0), cycle (512), cycle (768), lateCycle (1024), cycle (1280) }, 2, 1 },
     };
     for (const auto& c : cases)

@@ -4,6 +4,8 @@
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/text/Translation.h"
 
+#include <algorithm>
+
 namespace ui::audioSetup
 {
 juce::Colour levelColour (int level)
@@ -102,12 +104,14 @@ Measured audioHealthVerdict (int dropouts, double load, int graphDropouts)
                               : tr ("falhas: a interface nao informa"))
              + separator + "CPU " + juce::String (cpu) + "%";
     // Holes the graph made while the program kept time ask for no larger buffer: the server ran late for everyone.
-    const bool theGraphs = dropouts > 0 && graphDropouts >= dropouts && cpu < 75;
-    if (theGraphs)
-        m = { dropouts > 3 ? 2 : 1, tr ("Falhas do servidor de audio, nao do app: feche o que pesa no sistema"), m.detail };
-    else if (dropouts > 3 || cpu >= 95)
+    // Only the program's own late cycles do.
+    const int graphs = std::clamp (graphDropouts, 0, std::max (dropouts, 0));
+    const int own = dropouts - graphs;
+    if (own > 3 || cpu >= 95)
         m = { 2, tr ("Falhas no audio: use um buffer maior"), m.detail };
-    else if (dropouts > 0 || cpu >= 75)
+    else if (graphs > 0 && graphs >= own && cpu < 75)
+        m = { dropouts > 3 ? 2 : 1, tr ("Falhas do servidor de audio, nao do app: feche o que pesa no sistema"), m.detail };
+    else if (own > 0 || cpu >= 75)
         m = { 1, tr ("Audio no limite: se estalar, use um buffer maior"), m.detail };
     else
         m = { 0, tr ("Audio estavel"), m.detail };
