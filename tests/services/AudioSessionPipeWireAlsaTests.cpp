@@ -171,7 +171,11 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
     const juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
     juce::ChildProcess aplay;
-    ASSERT_TRUE (aplay.start (juce::StringArray { "aplay", "-q", "-D", "default", writeTone (folder.getFile(), 60.0).getFullPathName() }, 0))
+    // aplay keeps what the route keeps queued at 256, its cycle and a cycle's margin: with its own half-second buffer
+    // it rode every late wake-up a busy machine gives, and a clean aplay said nothing of a route as short as the
+    // program's.
+    ASSERT_TRUE (aplay.start (juce::StringArray { "aplay", "-q", "-D", "default", "--period-size=256", "--buffer-size=512",
+                                                  writeTone (folder.getFile(), 60.0).getFullPathName() }, 0))
         << "aplay is missing (scripts/install-deps.sh installs alsa-utils)";
     GraphListener probe { juce::StringArray() };
     const auto program = probe.findOutputPort ("^PipeWire ALSA \\[tarvolen.*Playback:output_FL$");
