@@ -1,6 +1,7 @@
 #include "services/audio/JackClientKeeper.h"
 
 #include "platform/JackServerName.h"
+#include "platform/LeftToTheEnd.h"
 #include "services/audio/BoundedWait.h"
 #include "services/audio/MillisecondCounter.h"
 
@@ -93,11 +94,11 @@ void JackClientKeeper::closeSpare()
         // abandoned.
         const bool closable = client->toldOfShutdown() ? client->isFinished() : ! client->quietFor (quietAtQuitMs);
         if (! closable)
-            (void) client.release();
+            platform::leaveToTheEnd (client);
         else if (! client->closeWithin (left()))
         {
             closeAbandoned = true;
-            (void) client.release();
+            platform::leaveToTheEnd (client);
         }
         client.reset();
     }
