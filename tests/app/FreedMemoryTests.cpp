@@ -1,6 +1,7 @@
 // A large capture costs its load several times the capture's own size in pieces freed on the load thread, into that
 // thread's heap, where glibc keeps them for the thread's next allocations. Once the block that held the capture goes,
 // that memory must go back to the system within seconds, not stay resident for the program's life.
+#include "ResidentMemory.h"
 #include "UserFolderFixture.h"
 
 #include "rig/model/BlockRegistry.h"
@@ -14,16 +15,6 @@
 
 namespace
 {
-/** This process's resident memory in MiB, from /proc/self/statm, without the pages of files (its code, paged in
-    as the load first runs it), which no allocator holds. */
-double residentMiB()
-{
-    std::ifstream statm ("/proc/self/statm");
-    long pages = 0, resident = 0, ofFiles = 0;
-    statm >> pages >> resident >> ofFiles;
-    return (double) (resident - ofFiles) * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
 /** A Linear capture of `taps` full-precision weights: about 20 bytes of text a tap. */
 juce::File linearCapture (const juce::File& file, int taps)
 {
@@ -53,18 +44,18 @@ TEST_F (FreedMemory, ALargeCapturesLoadIsGivenBackWithinSecondsOfItsBlocksGoing)
     auto& rig = p.parts().rig;
     p.prepareToPlay (48000.0, 128);
     const rig::Cell cell { 0, 0, 0 };
-    const double before = residentMiB();
+    const double before = testing_support::residentMiB();
     auto* block = rig.placeBlock (cell, rig::BlockRegistry::find ("nam")->create());
     ASSERT_NE (block, nullptr);
     rig.loadBlockFile (block, file);
     ASSERT_TRUE (testcat::pumpUntil ([&] { return ! block->isFileLoadPending(); }, 30000));
     ASSERT_EQ (block->getLoadedFile(), file) << block->fileProblem().portuguese();
-    ASSERT_GT (residentMiB() - before, 20.0) << "the load cost too little to tell memory given back";
+    ASSERT_GT (testing_support::residentMiB() - before, 20.0) << "the load cost too little to tell memory given back";
 
     rig.removeBlock (cell);
     constexpr double aFewMiB = 6.0;
-    double after = residentMiB();
-    testcat::pumpUntil ([&] { return (after = residentMiB()) - before <= aFewMiB; }, 5000);
+    double after = testing_support::residentMiB();
+    testcat::pumpUntil ([&] { return (after = testing_support::residentMiB()) - before <= aFewMiB; }, 5000);
     EXPECT_LE (after - before, aFewMiB) << "resident " << before << " MiB before the load, " << after
                                          << " MiB 5 s after its block went";
 }
