@@ -243,12 +243,11 @@ void CaptureEngineHolder::aimGains (bool snap)
     // Two values that each pass alone can add up to more than any real capture needs: then neither applies.
     const bool calibrated = calibrationWithinBound (settings, info);
     uncalibrated.store (! calibrated, std::memory_order_relaxed);
-    const float inputDb = settings.inputDb + (calibrated ? (float) inputCalibrationDb (settings, info) : 0.0f);
-    const float outputDb = settings.outputDb + (calibrated ? (float) outputCalibrationDb (settings, info) : 0.0f);
-    watch.setCalibration (calibrated ? juce::Decibels::decibelsToGain (inputCalibrationDb (settings, info)) : 1.0,
-                          calibrated ? juce::Decibels::decibelsToGain (outputCalibrationDb (settings, info)) : 1.0);
-    inputGain.setTarget (juce::Decibels::decibelsToGain (inputDb, levelSilenceDb));
-    outputGain.setTarget (juce::Decibels::decibelsToGain (outputDb, levelSilenceDb));
+    const double inputCalibration = calibrated ? inputCalibrationDb (settings, info) : 0.0;
+    const double outputCalibration = calibrated ? outputCalibrationDb (settings, info) : 0.0;
+    watch.setCalibration (juce::Decibels::decibelsToGain (inputCalibration), juce::Decibels::decibelsToGain (outputCalibration));
+    inputGain.setTarget (juce::Decibels::decibelsToGain (settings.inputDb + (float) inputCalibration, levelSilenceDb));
+    outputGain.setTarget (juce::Decibels::decibelsToGain (settings.outputDb + (float) outputCalibration, levelSilenceDb));
     if (snap)
         snapGains();
 }
