@@ -1,6 +1,7 @@
 #include "ui/stage/FootswitchFunctions.h"
 
 #include "rig/model/Block.h"
+#include "ui/text/ParamValueText.h"
 #include "ui/text/Translation.h"
 
 namespace ui::footswitch
@@ -22,11 +23,9 @@ int nearestLabel (float v, int count)
 
 juce::String valueText (const rig::ParamSpec* spec, float v)
 {
-    if (spec == nullptr || spec->toggle)
+    if (spec == nullptr)
         return tr (v > 0.5f ? "Ligado" : "Desligado");
-    if (! spec->choices.isEmpty())
-        return tr (spec->choices[nearestLabel (v, spec->choices.size())]);
-    return spec->format (v);
+    return paramValueText (*spec, v);
 }
 
 const rig::ParamSpec* findParam (const rig::Block& block, const juce::String& paramId)

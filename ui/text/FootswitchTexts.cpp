@@ -3,6 +3,7 @@
 #include "app/footswitches/Footswitches.h"
 #include "rig/model/Rig.h"
 #include "ui/text/BlockName.h"
+#include "ui/text/ParamValueText.h"
 #include "ui/text/Translation.h"
 
 namespace ui
@@ -38,7 +39,7 @@ juce::String footswitchStateText (const tv::Footswitches& footswitches, int row,
         {
             case Part::blockOn: texts.addIfNotAlreadyThere (blockName (*part.block)); break;
             case Part::toggleOn: texts.addIfNotAlreadyThere (tr (part.param->name)); break;
-            case Part::value: texts.add (part.param->format (part.amount)); break;
+            case Part::value: texts.add (paramValueText (*part.param, part.amount)); break;
         }
     return texts.isEmpty() ? juce::String::fromUTF8 ("\xe2\x80\x94") : texts.joinIntoString (" + ");
 }

@@ -59,13 +59,14 @@ TEST_F (FootswitchTexts, StompLabelsInEachLanguage)
     auto* drive = r.addBlock ({ 1, 0, 2 }, "od_wanderer");
     ASSERT_NE (drive, nullptr);
     r.setFootswitchFunctions (6, {}, { { drive->uid(), "on1", 0.0f, 1.0f }, { drive->uid(), "on1", 0.0f, 1.0f } });
+    r.setFootswitchFunctions (7, {}, { { delay->uid(), "canais", 0.0f, 1.0f } });
     const auto nothingEitherWay = juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 \xe2\x80\x94");
 
-    struct Case { Language language; const char* channel; };
+    struct Case { Language language; const char* channel; const char* channels; };
     const Case cases[] = {
-        { Language::portuguese, "\xe2\x80\x94 \xe2\x87\x84 Canal 1 (leve)" },
-        { Language::english, "\xe2\x80\x94 \xe2\x87\x84 Channel 1 (light)" },
-        { Language::spanish, "\xe2\x80\x94 \xe2\x87\x84 Canal 1 (suave)" },
+        { Language::portuguese, "\xe2\x80\x94 \xe2\x87\x84 Canal 1 (leve)", "Mono \xe2\x87\x84 Est\xc3\xa9reo" },
+        { Language::english, "\xe2\x80\x94 \xe2\x87\x84 Channel 1 (light)", "Mono \xe2\x87\x84 Stereo" },
+        { Language::spanish, "\xe2\x80\x94 \xe2\x87\x84 Canal 1 (suave)", "Mono \xe2\x87\x84 Est\xc3\xa9reo" },
     };
     for (const auto& c : cases)
     {
@@ -81,6 +82,7 @@ TEST_F (FootswitchTexts, StompLabelsInEachLanguage)
         EXPECT_EQ (ui::footswitchBlockName (f, 4), "Digital Delay");
         EXPECT_EQ (ui::footswitchLabel (f, 5), juce::String::fromUTF8 ("\xe2\x80\x94 \xe2\x87\x84 Hall + Digital Delay"));
         EXPECT_EQ (ui::footswitchLabel (f, 6), juce::String::fromUTF8 (c.channel)) << "a toggle's name, translated, once";
+        EXPECT_EQ (ui::footswitchLabel (f, 7), juce::String::fromUTF8 (c.channels)) << "a choice's labels, translated";
         EXPECT_EQ (ui::footswitchBlockName (f, 5), "Hall +1");
         EXPECT_EQ (ui::footswitchLabel (f, 12), "");
     }
