@@ -2,6 +2,7 @@
 
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
+#include "services/audio/FirstStartDevice.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/JackDeviceType.h"
 
@@ -72,15 +73,9 @@ FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
         deviceManager.setAudioDeviceSetup (setup, false);
     }
-    // ALSA's "default" on a desktop opens once its sound server answers, which may be a JACK server too (PipeWire's)
-    // that came up after the look found none: its card is waited for instead.
-    if (found->getTypeName() != JackDevice::typeName)
-        if (auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (deviceManager, JackDevice::typeName));
-            jack != nullptr && jack->serverReachable())
-        {
-            deviceManager.closeAudioDevice();
-            return Result::listedNone;
-        }
+    // PipeWire may have come up after the look found no JACK server: its card is waited for on its JACK side.
+    if (letRouteGoForAJackServer (deviceManager))
+        return Result::listedNone;
     noteIfShortOfCapture (*found);
     return Result::opened;
 }

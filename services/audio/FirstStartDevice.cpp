@@ -61,7 +61,7 @@ void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs
     }
     manager.initialise (inputs, outputs, setup, setup == nullptr, preferred, nullptr);
     auto* device = manager.getCurrentAudioDevice();
-    if (setup != nullptr || device == nullptr)
+    if (setup != nullptr || device == nullptr || letRouteGoForAJackServer (manager))
         return;
     // Asked of the open device, so that the interface and channels JUCE chose for the first start stay.
     auto chosen = manager.getAudioDeviceSetup();
@@ -73,5 +73,15 @@ void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs
         chosen.bufferSize = settingKeys::defaultAudioBuffer;
     if (chosen.sampleRate != device->getCurrentSampleRate() || chosen.bufferSize != device->getCurrentBufferSizeSamples())
         manager.setAudioDeviceSetup (chosen, true);
+}
+
+bool letRouteGoForAJackServer (juce::AudioDeviceManager& manager)
+{
+    auto* device = manager.getCurrentAudioDevice();
+    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (manager, JackDevice::typeName));
+    if (device == nullptr || device->getTypeName() == JackDevice::typeName || jack == nullptr || ! jack->serverReachable())
+        return false;
+    manager.closeAudioDevice();
+    return true;
 }
 } // namespace services

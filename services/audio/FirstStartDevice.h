@@ -24,6 +24,13 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
     own rate, or, on a first start (no setup), firstStartDevice's at 48 kHz when it offers that rate: the captures'
     own, played without conversion, and a sound server's usual graph rate (JUCE alone would take the lowest rate from
     44.1 kHz up); and, unless it is a JACK server's, with 128-sample buffers when it offers them. A first start while a
-    JACK server can be reached that lists no interface yet opens nothing, with the JACK type current. Message thread. */
+    JACK server can be reached that lists no interface yet opens nothing, with the JACK type current, and so does one where
+    such a server came up while the start opened another type's device. Message thread. */
 void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* setup);
+
+/** Closes the device `manager` has just opened by its own choice when it is not a JACK server's and a JACK server can
+    be reached by now: a sound server coming up during the opening serves ALSA's "default" as soon as it answers, and
+    its JACK side, which the player's card reaches a moment later, is the route to wait for. True when it closed it.
+    Message thread. */
+bool letRouteGoForAJackServer (juce::AudioDeviceManager& manager);
 } // namespace services

@@ -308,6 +308,54 @@ TEST (FirstStartOnABusyPipeWire, WaitsForItsJackSideAndPlaysThere)
     start.devices.removeAudioCallback (&listener);
 }
 
+/** A desktop's ALSA route whose sound server comes up while the start opens it: the route opens, as ALSA's "default"
+    does once PipeWire answers, and PipeWire's JACK side answers by then too. */
+class RouteWhoseServerComesUpMeanwhile : public testing_support::FakeDeviceType
+{
+public:
+    using FakeDeviceType::FakeDeviceType;
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        if (! serverStarted)
+            serverStarted = askThePipeWire ("PRIVATE_PIPEWIRE_START_SERVER");
+        return FakeDeviceType::createDevice (outputName, inputName);
+    }
+    bool serverStarted = false;
+};
+
+// The same start where PipeWire comes up between the start's look for a JACK server and its opening of ALSA's
+// "default": the route it opened is let go for the card on the JACK side, which it joins once it shows.
+TEST (FirstStartOnABusyPipeWire, LetsGoOfTheRouteItOpenedAsTheServerCameUp)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const auto card = interfaceOf (Server::pipeWire);
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_STOP"));
+    testing_support::FakeAudioWorld desktop;
+    desktop.typeName = services::AlsaDeviceType::typeName;
+    desktop.outputs = desktop.inputs = { "default" };
+    juce::AudioDeviceManager devices;
+    auto route = std::make_unique<RouteWhoseServerComesUpMeanwhile> (desktop);
+    const auto& server = *route;
+    devices.addAudioDeviceType (std::move (route));
+    services::JackDeviceType::addTo (devices, "Tarvolen");
+
+    services::openStartDevice (devices, 2, 2, nullptr);
+    ASSERT_TRUE (server.serverStarted);
+    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr) << "kept " << devices.getCurrentAudioDevice()->getName();
+
+    juce::TemporaryFile settingsFile { ".settings" };
+    juce::PropertiesFile settings { settingsFile.getFile(), {} };
+    FakeRoad road;
+    services::AudioSession session (devices, road, settings, [] {});
+    session.start ({});
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START_SESSION"));
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = session.runningDevice();
+        return device != nullptr && device->getTypeName() == "JACK" && device->getName() == card.name;
+    }, 10000)) << "runs " << services::signatureOf (devices.getCurrentAudioDevice());
+}
+
 // A player who confirmed ALSA's "default" (PipeWire's ALSA layer) starts the program before PipeWire: once PipeWire
 // is up, the saved route opens again, and stays; nothing is saved before Play.
 TEST (SavedAlsaRoute, PipeWireAfterTheProgramOpensItAgain)
