@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -100,6 +101,8 @@ TEST_F (PresetStepMemory, ManyStepsHoldAboutWhatTheFirstRoundHeld)
         ASSERT_TRUE (step()) << "step " << i << " never played";
 
     const double after = testing_support::residentMiB();
+    std::cout << "resident " << firstRound << " MiB after the first round, " << after << " MiB after " << steps
+              << " steps more\n";
     EXPECT_LE (after - firstRound, 64.0 * steps / 400.0)
         << "resident " << firstRound << " MiB after the first round, " << after << " MiB after " << steps << " steps more";
 }
