@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -179,11 +181,21 @@ void prepareForANewRate (benchmark::State& state)
 BENCHMARK (prepareForANewRate)->Iterations (4)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 // The loudness check of a load: noise at three levels, each past the capture's receptive field, through the largest
-// real capture (argument 0), and through the largest LSTM the engine loads (argument 1), in model blocks of 512.
+// real capture (argument 0), and through the largest LSTM the engine loads (argument 1), in model blocks of 512; a
+// linear capture of two million taps (argument 2) is judged by one transform of its weights.
+std::unique_ptr<nam::DSP> largestCaptureOfKind (std::int64_t kind)
+{
+    if (kind == 0)
+        return nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA "/nam/wide-24.nam"));
+    if (kind == 1)
+        return nam::get_dsp (std::filesystem::path (largestLstm().getFullPathName().toStdString()));
+    auto data = nam::impulse_response_data (std::vector<float> (2000000, 1.0e-5f), 1, 48000.0);
+    return nam::get_dsp (data);
+}
+
 void judgeTheLargestCaptures (benchmark::State& state)
 {
-    auto model = state.range (0) == 0 ? nam::get_dsp (std::filesystem::path (TARVOLEN_TESTDATA "/nam/wide-24.nam"))
-                                      : nam::get_dsp (std::filesystem::path (largestLstm().getFullPathName().toStdString()));
+    auto model = largestCaptureOfKind (state.range (0));
     for (auto _ : state)
     {
         const double start = threadSeconds();
@@ -192,5 +204,5 @@ void judgeTheLargestCaptures (benchmark::State& state)
         benchmark::DoNotOptimize (verdict);
     }
 }
-BENCHMARK (judgeTheLargestCaptures)->Arg (0)->Arg (1)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (judgeTheLargestCaptures)->Arg (0)->Arg (1)->Arg (2)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace

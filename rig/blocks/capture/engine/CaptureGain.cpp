@@ -25,6 +25,8 @@ constexpr double longestLevel = 4.0;
 // Zero padding of a linear capture's taps: the largest peak between two bins is then within a fraction of a dB.
 constexpr int paddingFactor = 4;
 constexpr int largestFftOrder = 23;
+// A few milliseconds of the transform between two looks at whether the load is still wanted.
+constexpr int butterfliesPerStep = 1 << 16;
 
 double gainOf (double db)
 {
@@ -43,13 +45,19 @@ float peakResponse (const std::vector<float>& taps)
     while (order < largestFftOrder && (1 << order) < paddingFactor * (int) taps.size())
         ++order;
     nam::StagedRealFft fft;
-    fft.prepare (order, 1 << order);
+    fft.prepare (order, butterfliesPerStep);
     std::vector<float> data ((size_t) fft.getSize() + 2, 0.0f);
     // Taps past the transform's length (only at the largest receptive field) fold onto the first ones: their
     // energy still counts, their phase only roughly.
     for (size_t i = 0; i < taps.size(); ++i)
         data[i % (size_t) fft.getSize()] += taps[i];
-    fft.performForward (data.data());
+    // The largest transform takes a good part of a second, which a load asked to stop (a quit, another preset)
+    // must not wait out.
+    for (int step = 0; step < fft.forwardSteps(); ++step)
+    {
+        nam::stop_point();
+        fft.forwardStep (data.data(), step);
+    }
     float peak = 0.0f;
     for (size_t k = 0; k + 1 < data.size(); k += 2)
         peak = std::max (peak, std::hypot (data[k], data[k + 1]));

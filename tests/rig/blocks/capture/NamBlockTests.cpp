@@ -1,8 +1,10 @@
 #include "tests/support/TonePhasor.h"
 
 #include "nam/get_dsp.h"
+#include "nam/load_stop.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
+#include "rig/blocks/capture/engine/CaptureGain.h"
 #include "rig/dsp/Lcg.h"
 #include "rig/model/LoadTexts.h"
 #include "tests/rig/blocks/capture/CaptureEngineHolderProbe.h"
@@ -1165,6 +1167,22 @@ TEST_F (NamAmpBlockTest, ACaptureLoudAtAnyLevelBandOrTimeIsSilencedAtItsLoad)
         EXPECT_EQ (told, tooLoud);
         EXPECT_EQ (block.fileProblem().portuguese(), tooLoud);
         EXPECT_LT (levelDb (out, 0, out.size()), -200.0) << "silent from its load";
+    }
+}
+
+// A load no longer wanted (a quit, another preset chosen) gives up within its check: a linear capture's transform,
+// for the largest a good part of a second on each load thread, asks between its steps as a network's noise does.
+TEST (CaptureGain, TheLoadsCheckGivesUpOnceItsLoadIsNoLongerWanted)
+{
+    const std::pair<const char*, nlohmann::json> captures[] = { { "Linear", linearCapture (std::vector<double> (4096, 1.0e-3)) },
+                                                                { "WaveNet", wavenetCapture (1, { 1.0, 0.0 }, 1.0) } };
+    for (const auto& [name, file] : captures)
+    {
+        SCOPED_TRACE (name);
+        const auto model = nam::get_dsp (file);
+        int asked = 0;
+        const nam::ScopedStopQuestion unwanted ([&asked] { return ++asked > 1; });
+        EXPECT_THROW (rig::captureGain::judge (*model, 48000.0, 256, 0.0, 0.0), nam::LoadStopped);
     }
 }
 
