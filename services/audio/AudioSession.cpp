@@ -26,9 +26,8 @@ public:
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) override { session.apply (setup, withMute); }
     void switchType (const juce::String& typeName) override
     {
-        session.busy.store (true);
+        const BusyScope switching (session);
         session.deviceManager.setCurrentAudioDeviceType (typeName, false);
-        session.busy.store (false);
     }
     void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) override { session.reopen (setup, false); }
     void tell (SetupNotice what) override { session.tell (what); }
@@ -45,8 +44,6 @@ AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad&
       confirmed (settingsFile), choices (manager, confirmed, *choiceSteps), firstLook (manager),
       figures ([this] { return runningDevice(); }, audioRoad)
 {
-    // Until the start device is open, the manager's word is the start's own: nothing is judged yet.
-    busy = true;
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
 }
@@ -57,7 +54,7 @@ void AudioSession::start (const std::function<void()>& openStartDevice)
     // The start's own device, as one the session opens itself: no stranger to silence, no switch to judge.
     if (openStartDevice)
         openStartDevice();
-    busy = false;
+    untilStarted.reset();
     choices.rebuild();
     evaluate();
     askSavedBufferSize();
@@ -358,11 +355,12 @@ void AudioSession::tryReconnect()
     else if (! reconnectDue (millisecondsNow()))
         return;
 
-    busy.store (true);
-    if (type != current)
-        deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
-    deviceManager.setAudioDeviceSetup (confirmed.applyTo (deviceManager.getAudioDeviceSetup()), true);
-    busy.store (false);
+    {
+        const BusyScope reopening (*this);
+        if (type != current)
+            deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+        deviceManager.setAudioDeviceSetup (confirmed.applyTo (deviceManager.getAudioDeviceSetup()), true);
+    }
     evaluate();
 }
 
@@ -399,9 +397,10 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     if (withMute)
         road.setTemporaryMute (true);
 
-    busy.store (true);
-    deviceManager.setAudioDeviceSetup (setup, true);
-    busy.store (false);
+    {
+        const BusyScope reopening (*this);
+        deviceManager.setAudioDeviceSetup (setup, true);
+    }
     figures.restart();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.

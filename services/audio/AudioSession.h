@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace services
@@ -128,6 +129,20 @@ public:
 private:
     friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
     class ChoiceSteps;
+    /** Holds the session busy (`busy`) for its lifetime, then gives back what it found: the session's own openings
+        are steps of its own, not changes to evaluate. */
+    class BusyScope
+    {
+    public:
+        explicit BusyScope (AudioSession& owner) : session (owner), was (owner.busy.exchange (true)) {}
+        ~BusyScope() { session.busy.store (was); }
+
+    private:
+        AudioSession& session;
+        const bool was;
+
+        JUCE_DECLARE_NON_COPYABLE (BusyScope)
+    };
 
     /** The device manager changed: evaluate. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -182,7 +197,7 @@ private:
     bool setupRequested = true;                // changed only through setSetupRequested
     std::atomic<bool> lost { false };          // the confirmed interface is gone
     bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
-    std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
+    std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored (BusyScope)
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
     juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
@@ -192,6 +207,9 @@ private:
 
     RateBufferCountdown rateBufferCountdown;   // of the last rate or buffer change
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
+    // Until the start device is open, the manager's word is the start's own: nothing is judged yet. Declared after
+    // busy, which it holds from the making until start lets it go.
+    std::optional<BusyScope> untilStarted { std::in_place, *this };
     juce::String lastSeenSignature;            // the signature last evaluated
 
     void setSetupRequested (bool requested);
