@@ -4,8 +4,8 @@
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
-#include "services/audio/JackDeviceType.h"
 #include "services/audio/MillisecondCounter.h"
+#include "services/audio/ServerDeviceType.h"
 
 namespace services
 {
@@ -70,7 +70,7 @@ void AudioSession::endLookIfOver()
         return;
     // A server that answers and lists no interface yet is coming up (PipeWire's, before its session manager brings
     // the card): its interface is still looked for, as the first look (FirstInterfaceLook) and the reconnection do.
-    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (deviceManager, JackDevice::typeName));
+    auto* jack = ServerDeviceType::of (deviceTypeNamed (deviceManager, JackDevice::typeName));
     const bool serverComingUp = runningDevice() == nullptr && jack != nullptr && jack->reachedServer()
                              && jack->getDeviceNames (false).isEmpty();
     if (serverComingUp && elapsedSince (startedMs, millisecondsNow()) < firstLookBoundMs)
@@ -290,8 +290,8 @@ juce::AudioIODeviceType* AudioSession::confirmedType() const
 
 bool AudioSession::isServerAway() const
 {
-    auto* jack = dynamic_cast<JackDeviceType*> (confirmedType());
-    return lost.load() && jack != nullptr && ! jack->reachedServer();
+    auto* server = ServerDeviceType::of (confirmedType());
+    return lost.load() && server != nullptr && ! server->reachedServer();
 }
 
 bool AudioSession::confirmedStillPlugged() const
