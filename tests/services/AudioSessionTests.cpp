@@ -173,6 +173,12 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         EXPECT_FALSE (h.road.inputMute);
         EXPECT_TRUE (h.road.outputCut) << "only the setup screen's confirmation ends the cut";
         EXPECT_TRUE (h.session->isSetupRequested());
+        EXPECT_TRUE (h.session->isBackAwaitingPlay()) << "the screen says the interface is back";
+
+        h.confirmOnSetupScreen();
+        EXPECT_FALSE (h.session->isBackAwaitingPlay());
+        EXPECT_FALSE (h.road.outputCut);
+        EXPECT_FALSE (h.session->isSetupRequested());
     }
 }
 
