@@ -7,6 +7,8 @@
 #include "services/audio/MillisecondCounter.h"
 #include "services/audio/ServerDeviceType.h"
 
+#include <cmath>
+
 namespace services
 {
 namespace
@@ -498,6 +500,22 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
         apply (setupOffering (deviceManager, rate, bufferSize), false);
         tellIfBufferRefused (bufferSize);
     });
+}
+
+void AudioSession::requestRate (double rate)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || std::abs (device->getCurrentSampleRate() - rate) <= 1.0)
+        return;
+    requestRateAndBuffer (rate, device->getCurrentBufferSizeSamples());
+}
+
+void AudioSession::requestBufferSize (int bufferSize)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || device->getCurrentBufferSizeSamples() == bufferSize)
+        return;
+    requestRateAndBuffer (device->getCurrentSampleRate(), bufferSize);
 }
 
 //======================================================================================================

@@ -108,6 +108,10 @@ public:
 
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
+    /** The player's rate or buffer size: requestRateAndBuffer with the device's other figure kept; nothing without a
+        device or when it runs at it already. */
+    void requestRate (double rate);
+    void requestBufferSize (int bufferSize);
     /** The countdown of the last rate or buffer change. */
     const RateBufferCountdown& countdown() const { return rateBufferCountdown; }
     /** The running device's latency and dropouts. */
