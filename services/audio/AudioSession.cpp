@@ -4,8 +4,10 @@
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
-#include "services/audio/JackDeviceType.h"
 #include "services/audio/MillisecondCounter.h"
+#include "services/audio/ServerDeviceType.h"
+
+#include <cmath>
 
 namespace services
 {
@@ -26,9 +28,8 @@ public:
     void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) override { session.apply (setup, withMute); }
     void switchType (const juce::String& typeName) override
     {
-        session.busy.store (true);
+        const BusyScope switching (session);
         session.deviceManager.setCurrentAudioDeviceType (typeName, false);
-        session.busy.store (false);
     }
     void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) override { session.reopen (setup, false); }
     void tell (SetupNotice what) override { session.tell (what); }
@@ -45,8 +46,6 @@ AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad&
       confirmed (settingsFile), choices (manager, confirmed, *choiceSteps), firstLook (manager),
       figures ([this] { return runningDevice(); }, audioRoad)
 {
-    // Until the start device is open, the manager's word is the start's own: nothing is judged yet.
-    busy = true;
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
 }
@@ -57,7 +56,7 @@ void AudioSession::start (const std::function<void()>& openStartDevice)
     // The start's own device, as one the session opens itself: no stranger to silence, no switch to judge.
     if (openStartDevice)
         openStartDevice();
-    busy = false;
+    untilStarted.reset();
     choices.rebuild();
     evaluate();
     askSavedBufferSize();
@@ -73,7 +72,7 @@ void AudioSession::endLookIfOver()
         return;
     // A server that answers and lists no interface yet is coming up (PipeWire's, before its session manager brings
     // the card): its interface is still looked for, as the first look (FirstInterfaceLook) and the reconnection do.
-    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (deviceManager, JackDevice::typeName));
+    auto* jack = ServerDeviceType::of (deviceTypeNamed (deviceManager, JackDevice::typeName));
     const bool serverComingUp = runningDevice() == nullptr && jack != nullptr && jack->reachedServer()
                              && jack->getDeviceNames (false).isEmpty();
     if (serverComingUp && elapsedSince (startedMs, millisecondsNow()) < firstLookBoundMs)
@@ -136,7 +135,7 @@ juce::AudioIODevice* AudioSession::runningDevice() const
 {
     // The views ask many times a second: only what makes the signature empty is looked at, not its texts.
     auto* device = deviceManager.getCurrentAudioDevice();
-    if (lost.load() || isDeviceGone (device))
+    if (isLost() || isDeviceGone (device))
         return nullptr;
     return device;
 }
@@ -148,16 +147,42 @@ void AudioSession::notify()
 }
 
 //======================================================================================================
+void AudioSession::enter (State next)
+{
+    if (next != State::choiceAwaitingPlay)
+        chosenSignature.clear();
+    state.store (next);
+}
+
+void AudioSession::awaitPlayFor (const juce::String& signature)
+{
+    enter (signature.isEmpty() ? State::matching : State::choiceAwaitingPlay);
+    chosenSignature = signature;
+}
+
+juce::String AudioSession::awaitedSignature() const
+{
+    // The player's choice while it awaits Play stands for the confirmed interface, which stays as it was saved.
+    return state.load() == State::choiceAwaitingPlay ? chosenSignature : confirmed.signature();
+}
+
+// The session meets the current device at every change of it, and at each tick that finds its signature changed:
+//
+//   state now     the device is the awaited one   next state          what the session does
+//   lost          no                              lost                cuts a tail left with no device; shows a new device
+//   any other     no                              lost                mutes (rings out or cuts), asks for the setup screen
+//   lost          yes                             backAwaitingPlay    lets the input play; the output waits for Play
+//   any other     yes                             as it was           shows a new device
+//
+// A lost session then looks for its interface (tryReconnect); any other narrows a new device to one input.
 void AudioSession::evaluate()
 {
     if (busy.load())
         return;
 
     // A device that is gone (closed under the manager, or its interface gone, which a JACK device tells at once as
-    // an error) has no signature: it is not the confirmed interface.
-    auto current = signatureOf (deviceManager.getCurrentAudioDevice());
-    // The player's choice while it awaits Play stands for the confirmed interface, which stays as it was saved.
-    auto awaited = chosenSignature.isNotEmpty() ? chosenSignature : confirmed.signature();
+    // an error) has no signature: it is not the awaited interface.
+    const auto current = signatureOf (deviceManager.getCurrentAudioDevice());
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
@@ -165,66 +190,69 @@ void AudioSession::evaluate()
 
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
-    if (awaited.isNotEmpty() && current != awaited && ! lost.load() && current.isNotEmpty()
-        && isPlayersSwitch (current))
+    auto awaited = awaitedSignature();
+    if (awaited.isNotEmpty() && current != awaited && ! isLost() && current.isNotEmpty() && isPlayersSwitch (current))
     {
         confirmCurrent();
         awaited = current;
         changed = true;
     }
 
-    if (awaited.isNotEmpty() && current != awaited)
-    {
-        if (lost.load())
-        {
-            preCut.store (false);
-            if (current.isEmpty() && road.isRingingOut())
-                road.interfaceLost (false); // the device that rang out is gone too
-            if (changed)
-            {
-                choices.rebuild();
-                notify();
-            }
-        }
-        else
-        {
-            lost.store (true);
-            backAwaitingPlay = false;
-            chosenSignature.clear(); // a choice that went before Play is let go: the confirmed one is looked for
-            // A tail rings out only on a device that still plays; with none there is nothing to ring, and the
-            // output is cut at once, as the setup screen then says.
-            if (! preCut.load())
-                road.interfaceLost (screenSettings.getLetRing() && current.isNotEmpty());
-            setSetupRequested (true);
-            preCut.store (false);
-            choices.rebuild();
-            notify();
-        }
-    }
-    else if (lost.load())
-    {
-        // Back again: the input may play, but only the setup screen's confirmation ends the cut.
-        lost.store (false);
-        backAwaitingPlay = true;
-        road.interfaceBack();
-        preCut.store (false);
-        choices.rebuild();
-        notify();
-    }
+    const bool isAwaited = awaited.isEmpty() || current == awaited;
+    if (! isAwaited)
+        isLost() ? stayLost (current, changed) : loseInterface (current);
+    else if (isLost())
+        comeBack();
     else
-    {
-        preCut.store (false);
-        if (changed)
-        {
-            choices.rebuild();
-            notify();
-        }
-    }
+        stayOn (changed);
 
-    if (lost.load())
+    if (isLost())
         tryReconnect();
     else if (changed)
         keepOneInput();
+}
+
+void AudioSession::loseInterface (const juce::String& current)
+{
+    enter (State::lost); // a choice that went before Play is let go: the confirmed one is looked for
+    // A tail rings out only on a device that still plays; with none there is nothing to ring, and the output is
+    // cut at once, as the setup screen then says.
+    if (! preCut.load())
+        road.interfaceLost (screenSettings.getLetRing() && current.isNotEmpty());
+    setSetupRequested (true);
+    preCut.store (false);
+    showChoices();
+}
+
+void AudioSession::stayLost (const juce::String& current, bool changed)
+{
+    preCut.store (false);
+    if (current.isEmpty() && road.isRingingOut())
+        road.interfaceLost (false); // the device that rang out is gone too
+    if (changed)
+        showChoices();
+}
+
+void AudioSession::comeBack()
+{
+    // Back again: the input may play, but only the setup screen's confirmation ends the cut.
+    enter (State::backAwaitingPlay);
+    road.interfaceBack();
+    preCut.store (false);
+    showChoices();
+}
+
+void AudioSession::stayOn (bool changed)
+{
+    preCut.store (false);
+    if (changed)
+        showChoices();
+}
+
+void AudioSession::showChoices()
+{
+    choices.rebuild();
+    notify();
 }
 
 void AudioSession::confirmCurrent()
@@ -235,7 +263,8 @@ void AudioSession::confirmCurrent()
         return;
 
     confirmed.confirm (*device, current, deviceManager.getAudioDeviceSetup());
-    chosenSignature.clear();
+    if (state.load() == State::choiceAwaitingPlay)
+        enter (State::matching);
 }
 
 void AudioSession::acceptCurrentSetup()
@@ -243,11 +272,13 @@ void AudioSession::acceptCurrentSetup()
     if (deviceManager.getCurrentAudioDevice() != nullptr && ! rateBufferCountdown.isActive())
     {
         confirmCurrent();
-        lost = false;
+        if (isLost())
+            enter (State::matching);
         if (saveDeviceState)
             saveDeviceState();
     }
-    backAwaitingPlay = false;
+    if (isBackAwaitingPlay())
+        enter (State::matching);
     notice = Notice::none;
     setSetupRequested (false);
 }
@@ -293,8 +324,8 @@ juce::AudioIODeviceType* AudioSession::confirmedType() const
 
 bool AudioSession::isServerAway() const
 {
-    auto* jack = dynamic_cast<JackDeviceType*> (confirmedType());
-    return lost.load() && jack != nullptr && ! jack->reachedServer();
+    auto* server = ServerDeviceType::of (confirmedType());
+    return isLost() && server != nullptr && ! server->reachedServer();
 }
 
 bool AudioSession::confirmedStillPlugged() const
@@ -358,11 +389,12 @@ void AudioSession::tryReconnect()
     else if (! reconnectDue (millisecondsNow()))
         return;
 
-    busy.store (true);
-    if (type != current)
-        deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
-    deviceManager.setAudioDeviceSetup (confirmed.applyTo (deviceManager.getAudioDeviceSetup()), true);
-    busy.store (false);
+    {
+        const BusyScope reopening (*this);
+        if (type != current)
+            deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+        deviceManager.setAudioDeviceSetup (confirmed.applyTo (deviceManager.getAudioDeviceSetup()), true);
+    }
     evaluate();
 }
 
@@ -377,9 +409,9 @@ void AudioSession::followListedChoices()
 void AudioSession::lookForInterface()
 {
     // Only while the setup screen waits and no confirmed interface is awaited (tryReconnect waits for that one).
-    if (! setupRequested || lost.load())
+    if (! setupRequested || isLost())
         return;
-    const bool untouched = chosenSignature.isEmpty() && confirmed.signature().isEmpty() && ! playerChoosing.load();
+    const bool untouched = state.load() != State::choiceAwaitingPlay && confirmed.signature().isEmpty() && ! playerChoosing.load();
     const auto result = firstLook.look (untouched, [this] { return reconnectDue (millisecondsNow()); });
     if (result == FirstInterfaceLook::Result::listedNone)
         choices.rebuild();
@@ -399,9 +431,10 @@ void AudioSession::reopen (const juce::AudioDeviceManager::AudioDeviceSetup& set
     if (withMute)
         road.setTemporaryMute (true);
 
-    busy.store (true);
-    deviceManager.setAudioDeviceSetup (setup, true);
-    busy.store (false);
+    {
+        const BusyScope reopening (*this);
+        deviceManager.setAudioDeviceSetup (setup, true);
+    }
     figures.restart();
 
     // A mute already running belongs to an earlier reopening or a countdown, which end it themselves.
@@ -427,11 +460,15 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
         // opens the interface confirmed last. Once played (a rate or buffer change that reopens after Play) it is
         // confirmed at once.
         if (awaitsPlay)
-            chosenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+        {
+            awaitPlayFor (signatureOf (deviceManager.getCurrentAudioDevice()));
+        }
         else
+        {
             confirmCurrent();
-        lost.store (false);
-        backAwaitingPlay = false;
+            if (isLost() || isBackAwaitingPlay())
+                enter (State::matching);
+        }
     }
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     if (saveDeviceState && ! awaitsPlay)
@@ -442,7 +479,7 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
 
 void AudioSession::keepOneInput()
 {
-    if (busy.load() || lost.load() || playerChoosing.load() || ! choices.keepOneInput())
+    if (busy.load() || isLost() || playerChoosing.load() || ! choices.keepOneInput())
         return;
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
     notify();
@@ -463,6 +500,22 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
         apply (setupOffering (deviceManager, rate, bufferSize), false);
         tellIfBufferRefused (bufferSize);
     });
+}
+
+void AudioSession::requestRate (double rate)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || std::abs (device->getCurrentSampleRate() - rate) <= 1.0)
+        return;
+    requestRateAndBuffer (rate, device->getCurrentBufferSizeSamples());
+}
+
+void AudioSession::requestBufferSize (int bufferSize)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || device->getCurrentBufferSizeSamples() == bufferSize)
+        return;
+    requestRateAndBuffer (device->getCurrentSampleRate(), bufferSize);
 }
 
 //======================================================================================================
@@ -489,7 +542,7 @@ void AudioSession::timerCallback()
 
     if (signatureOf (deviceManager.getCurrentAudioDevice()) != lastSeenSignature)
         evaluate();
-    else if (lost.load())
+    else if (isLost())
         tryReconnect();
     else
         lookForInterface();
@@ -512,7 +565,7 @@ void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
     {
         const auto confirmedNow = confirmed.signature();
         const bool unconfirmedDevice = confirmedNow.isNotEmpty() && confirmedNow != signatureOf (device);
-        const bool playersSwitch = ! lost.load() && isPlayersSwitch (signatureOf (device));
+        const bool playersSwitch = ! isLost() && isPlayersSwitch (signatureOf (device));
         if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
         {
             // Silence the stranger before its first buffer reaches the output; evaluate follows.

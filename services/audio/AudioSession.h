@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace services
@@ -77,12 +78,12 @@ public:
     /** Tells the views of a change (`onChange`). */
     void notify();
     /** The confirmed interface is gone. */
-    bool isLost() const { return lost.load(); }
+    bool isLost() const { return state.load() == State::lost; }
     /** Lost with its sound server: the confirmed interface is a JACK one and no JACK server answered the last look
         for it (a server stopped or restarting, not a cable). */
     bool isServerAway() const;
     /** The confirmed interface came back after a loss and the player has not pressed Play since. */
-    bool isBackAwaitingPlay() const { return backAwaitingPlay; }
+    bool isBackAwaitingPlay() const { return state.load() == State::backAwaitingPlay; }
     /** The editor shows the setup screen while this holds: from the start, and after a loss or the player's
         request, until Play. */
     bool isSetupRequested() const { return setupRequested; }
@@ -107,6 +108,10 @@ public:
 
     /** Mutes, starts the 10 s countdown and reopens the device with the offered rate and size 60 ms later. */
     void requestRateAndBuffer (double rate, int bufferSize);
+    /** The player's rate or buffer size: requestRateAndBuffer with the device's other figure kept; nothing without a
+        device or when it runs at it already. */
+    void requestRate (double rate);
+    void requestBufferSize (int bufferSize);
     /** The countdown of the last rate or buffer change. */
     const RateBufferCountdown& countdown() const { return rateBufferCountdown; }
     /** The running device's latency and dropouts. */
@@ -128,6 +133,30 @@ public:
 private:
     friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
     class ChoiceSteps;
+
+    /** Where the session stands with the interface it awaits: the confirmed one, or the player's choice while it
+        awaits Play. One at a time; the first look (`looking`) and the setup screen's request run beside them. */
+    enum class State
+    {
+        matching,           // the device is the one awaited, or none is awaited (nothing confirmed yet)
+        choiceAwaitingPlay, // the player's choice (chosenSignature) plays and awaits Play; the confirmed one stays
+        lost,               // the awaited interface is gone: the input muted, the output cut or ringing out
+        backAwaitingPlay    // the confirmed interface came back after a loss; the output stays cut until Play
+    };
+    /** Holds the session busy (`busy`) for its lifetime, then gives back what it found: the session's own openings
+        are steps of its own, not changes to evaluate. */
+    class BusyScope
+    {
+    public:
+        explicit BusyScope (AudioSession& owner) : session (owner), was (owner.busy.exchange (true)) {}
+        ~BusyScope() { session.busy.store (was); }
+
+    private:
+        AudioSession& session;
+        const bool was;
+
+        JUCE_DECLARE_NON_COPYABLE (BusyScope)
+    };
 
     /** The device manager changed: evaluate. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -180,23 +209,38 @@ private:
     DeviceFigures figures;                     // the running device's latency and dropouts
     Notice notice = Notice::none;              // see getNotice
     bool setupRequested = true;                // changed only through setSetupRequested
-    std::atomic<bool> lost { false };          // the confirmed interface is gone
-    bool backAwaitingPlay = false;             // back after a loss, not yet confirmed by Play
-    std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored
+    std::atomic<State> state { State::matching }; // changed only through enter; read off the message thread (isLost)
+    std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored (BusyScope)
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
-    juce::String chosenSignature;              // the player's choice awaiting Play; empty when none
+    juce::String chosenSignature;              // the player's choice in State::choiceAwaitingPlay; empty in the others
     bool looking = true;                       // see isLooking
     std::uint32_t startedMs = 0;               // when start ran
     std::function<void()> keptPlay;            // a Play pressed during the first look, its road's part; empty when none
 
     RateBufferCountdown rateBufferCountdown;   // of the last rate or buffer change
     std::uint32_t lastReconnectMs = 0;         // last reconnection attempt; 0 lets the next run at once
+    // Until the start device is open, the manager's word is the start's own: nothing is judged yet. Declared after
+    // busy, which it holds from the making until start lets it go.
+    std::optional<BusyScope> untilStarted { std::in_place, *this };
     juce::String lastSeenSignature;            // the signature last evaluated
 
     void setSetupRequested (bool requested);
-    /** Compares the current device with the confirmed one and moves between matching, lost and reconnected. */
+    /** Moves to `next`; a choice awaiting Play is let go on leaving its state. */
+    void enter (State next);
+    /** Awaits Play for the player's choice `signature`; none (a device gone as it opened) awaits nothing. */
+    void awaitPlayFor (const juce::String& signature);
+    /** The interface the session awaits: the player's choice awaiting Play, else the confirmed one; empty when none. */
+    juce::String awaitedSignature() const;
+    /** Compares the current device with the one awaited and moves between the states (the table in the .cpp). */
     void evaluate();
+    /** evaluate's steps: the awaited interface goes, stays away, comes back, or stays as it was. */
+    void loseInterface (const juce::String& current);
+    void stayLost (const juce::String& current, bool changed);
+    void comeBack();
+    void stayOn (bool changed);
+    /** Rebuilds the choices and tells the views. */
+    void showChoices();
     /** While the setup screen waits, no device runs and no confirmed interface is lost (a first start with no
         interface yet): the first look (FirstInterfaceLook), its openings at most every 1500 ms. */
     void lookForInterface();

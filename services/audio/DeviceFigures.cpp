@@ -1,6 +1,6 @@
 #include "services/audio/DeviceFigures.h"
 
-#include "services/audio/JackDevice.h"
+#include "services/audio/ServedDevice.h"
 
 #include <algorithm>
 #include <utility>
@@ -36,9 +36,8 @@ void DeviceFigures::sample (std::uint32_t at)
 {
     auto* device = runningDevice();
     dropouts.record (at, device != nullptr ? device->getXRunCount() : -1);
-    // Only a JACK client can tell a hole the graph made on its own; an ALSA stream's underruns are its own lateness.
-    auto* jack = dynamic_cast<JackDevice*> (device);
-    graphDropouts.record (at, device == nullptr ? -1 : jack != nullptr ? jack->graphHoleCount() : 0);
+    // Only a served device can tell a hole the graph made on its own; an ALSA stream's underruns are its own lateness.
+    graphDropouts.record (at, device == nullptr ? -1 : ServedDevice::of (device).graphHoleCount());
 }
 
 void DeviceFigures::restart()

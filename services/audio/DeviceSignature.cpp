@@ -1,15 +1,12 @@
 #include "services/audio/DeviceSignature.h"
 
-#include "services/audio/JackDevice.h"
+#include "services/audio/ServedDevice.h"
 
 namespace services
 {
 bool isDeviceGone (juce::AudioIODevice* device)
 {
-    if (device == nullptr || ! device->isOpen())
-        return true;
-    auto* jack = dynamic_cast<JackDevice*> (device);
-    return jack != nullptr && jack->isInterfaceGone();
+    return device == nullptr || ! device->isOpen() || ServedDevice::of (device).isInterfaceGone();
 }
 
 juce::String signatureOf (juce::AudioIODevice* device)

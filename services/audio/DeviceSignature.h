@@ -5,7 +5,7 @@
 namespace services
 {
 /** Whether `device` plays nothing the session can keep: there is none, it is no longer open (its server shut down,
-    its card went away under it), or it says its interface is gone (JackDevice::isInterfaceGone: its ports left a
+    its card went away under it), or it says its interface is gone (ServedDevice::isInterfaceGone: its ports left a
     server that still runs). Any thread. */
 bool isDeviceGone (juce::AudioIODevice* device);
 /** The device's signature: type, name, input channel names, output channel names, joined with "|"; empty for a

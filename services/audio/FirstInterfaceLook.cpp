@@ -4,7 +4,7 @@
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/FirstStartDevice.h"
 #include "services/audio/JackDevice.h"
-#include "services/audio/JackDeviceType.h"
+#include "services/audio/ServerDeviceType.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,8 +13,8 @@ namespace services
 {
 bool FirstInterfaceLook::jackServerWithoutInterface (juce::AudioIODeviceType& type)
 {
-    auto* jack = dynamic_cast<JackDeviceType*> (&type);
-    return jack != nullptr && jack->getDeviceNames (false).isEmpty() && jack->serverReachable();
+    auto* server = ServerDeviceType::of (&type);
+    return server != nullptr && server->getDeviceNames (false).isEmpty() && server->serverReachable();
 }
 
 FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::function<bool()>& openingDue)

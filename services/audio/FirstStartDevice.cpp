@@ -3,7 +3,7 @@
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
-#include "services/audio/JackDeviceType.h"
+#include "services/audio/ServerDeviceType.h"
 #include "services/settings/SettingKeys.h"
 
 namespace services
@@ -48,7 +48,7 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
 void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs, const juce::XmlElement* setup)
 {
     const auto preferred = firstStartDevice (manager, setup);
-    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (manager, JackDevice::typeName));
+    auto* jack = ServerDeviceType::of (deviceTypeNamed (manager, JackDevice::typeName));
     if (setup == nullptr && preferred.isEmpty() && jack != nullptr && jack->serverReachable())
     {
         // A JACK server that lists no interface yet is one coming up (PipeWire's card reaches its JACK side with its
@@ -78,7 +78,7 @@ void openStartDevice (juce::AudioDeviceManager& manager, int inputs, int outputs
 bool letRouteGoForAJackServer (juce::AudioDeviceManager& manager)
 {
     auto* device = manager.getCurrentAudioDevice();
-    auto* jack = dynamic_cast<JackDeviceType*> (deviceTypeNamed (manager, JackDevice::typeName));
+    auto* jack = ServerDeviceType::of (deviceTypeNamed (manager, JackDevice::typeName));
     if (device == nullptr || device->getTypeName() == JackDevice::typeName || jack == nullptr || ! jack->serverReachable())
         return false;
     manager.closeAudioDevice();

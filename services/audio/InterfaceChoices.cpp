@@ -82,6 +82,18 @@ int InterfaceChoices::selectedOutputPair() const
     return first < 0 ? -1 : first / 2;
 }
 
+juce::StringArray InterfaceChoices::inputNames() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getInputChannelNames() : juce::StringArray();
+}
+
+int InterfaceChoices::outputChannelCount() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr ? device->getOutputChannelNames().size() : 0;
+}
+
 void InterfaceChoices::choose (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf)
 {
     if (! juce::isPositiveAndBelow (index, (int) choices.size()))
@@ -143,6 +155,17 @@ void InterfaceChoices::chooseInput (int channel)
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultInputChannels = false;
     setup.inputChannels = channelRange (channel, 1);
+    opener.apply (setup, true);
+}
+
+void InterfaceChoices::chooseOutputPair (int pair)
+{
+    const int channels = outputChannelCount();
+    if (! juce::isPositiveAndBelow (2 * pair, channels) || pair == selectedOutputPair())
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels = channelRange (2 * pair, channels >= 2 * pair + 2 ? 2 : 1);
     opener.apply (setup, true);
 }
 

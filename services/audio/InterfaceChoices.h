@@ -13,8 +13,8 @@ namespace services
 {
 /**
     The interfaces the setup screen offers ("Usar") and the player's choices among them: an interface, its guitar
-    input, and the one input the rig hears. It decides what to open; the session opens it (`Opener`), under its
-    mutes and with its confirmation rules. Message thread.
+    input, the one input the rig hears, and the output pair it plays to. It decides what to open; the session opens
+    it (`Opener`), under its mutes and with its confirmation rules. Message thread.
 */
 class InterfaceChoices
 {
@@ -61,6 +61,10 @@ public:
     int current() const;
     /** First active output channel of the current device divided by 2; -1 without a device or active output. */
     int selectedOutputPair() const;
+    /** The current device's input channel names and its count of outputs, which the input and output choices are
+        made among; none without a device. */
+    juce::StringArray inputNames() const;
+    int outputChannelCount() const;
 
     /** Opens the choice `index` as the player's (under a 150 ms mute) at the confirmed buffer size, with its first
         two outputs and one input: the input of the name the player last chose (through `chooseInput`, else the one
@@ -70,6 +74,10 @@ public:
     /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as `apply` does and remembers
         it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
     void chooseInput (int channel);
+    /** Makes the output pair `pair` (outputs 2 * pair and the next, or the last one alone) the device's only active
+        outputs (under a 150 ms temporary mute) as `apply` does; nothing without a device, for a pair it lacks or the
+        pair already active. */
+    void chooseOutputPair (int pair);
     /** Narrows a device just opened with more than one active input to its first; true when it reopened it. */
     bool keepOneInput();
 

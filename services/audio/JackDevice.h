@@ -2,6 +2,7 @@
 
 #include "platform/TickTimer.h"
 #include "services/audio/JackClient.h"
+#include "services/audio/ServedDevice.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -21,6 +22,7 @@ namespace services
     member says otherwise.
 */
 class JackDevice final : public juce::AudioIODevice,
+                         public ServedDevice,
                          private JackClient::Audio,
                          private platform::TickTimer
 {
@@ -54,7 +56,7 @@ public:
         gone): it plays to nothing until it is let go. Learnt as the server tells of a port coming or going, and
         told to the callback as an error (`audioDeviceError`), which the session takes for the interface lost. Any
         thread. */
-    bool isInterfaceGone() const { return interfaceGone.load(); }
+    bool isInterfaceGone() const override { return interfaceGone.load(); }
 
     void start (juce::AudioIODeviceCallback* newCallback) override;
     void stop() override { start (nullptr); }
@@ -68,7 +70,7 @@ public:
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
     int getXRunCount() const noexcept override;
     /** Of those, the holes the graph made while the program kept time. */
-    int graphHoleCount() const noexcept { return client != nullptr ? client->graphHoles() : 0; }
+    int graphHoleCount() const noexcept override { return client != nullptr ? client->graphHoles() : 0; }
     /** The ports' latency on each side, the output's with the cycle's buffer, which the ports leave out. */
     int getOutputLatencyInSamples() override;
     int getInputLatencyInSamples() override;

@@ -11,7 +11,7 @@
 namespace services
 {
 JackDeviceType::JackDeviceType (juce::String name)
-    : juce::AudioIODeviceType (JackDevice::typeName), clientName (std::move (name))
+    : ServerDeviceType (JackDevice::typeName), clientName (std::move (name))
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/audio/ServerDeviceType.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 namespace services
@@ -37,7 +39,7 @@ namespace services
 
     Message thread, except where a member says otherwise.
 */
-class JackDeviceType : public juce::AudioIODeviceType
+class JackDeviceType : public ServerDeviceType
 {
 public:
     /** Devices of this type register as the JACK client `clientName`. */
@@ -51,11 +53,9 @@ public:
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
-    /** Whether the last scan reached a server (one with no interface listed included). */
-    bool reachedServer() const { return reached; }
-    /** Whether a JACK server can be reached: the last scan reached one, or one answers on its socket through a library
-        the program can load (a loaded machine may keep a client from opening for a while after the server runs). */
-    bool serverReachable() const;
+    bool reachedServer() const override { return reached; }
+    /** The last scan reached a server, or one answers on its socket through a library the program can load. */
+    bool serverReachable() const override;
 
     /** Adds the program's JACK type to `manager`, whose device must not be open. */
     static void addTo (juce::AudioDeviceManager& manager, const juce::String& clientName);

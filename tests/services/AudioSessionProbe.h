@@ -15,7 +15,11 @@ struct AudioSessionProbe
 {
     AudioSession& session;
 
-    void setLost (bool lost) { session.lost = lost; }
+    void setLost (bool lost)
+    {
+        if (lost != session.isLost())
+            session.enter (lost ? AudioSession::State::lost : AudioSession::State::matching);
+    }
 
     /** The session's tick, now rather than at its timer's next. */
     void tick() { session.timerCallback(); }

@@ -173,6 +173,12 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         EXPECT_FALSE (h.road.inputMute);
         EXPECT_TRUE (h.road.outputCut) << "only the setup screen's confirmation ends the cut";
         EXPECT_TRUE (h.session->isSetupRequested());
+        EXPECT_TRUE (h.session->isBackAwaitingPlay()) << "the screen says the interface is back";
+
+        h.confirmOnSetupScreen();
+        EXPECT_FALSE (h.session->isBackAwaitingPlay());
+        EXPECT_FALSE (h.road.outputCut);
+        EXPECT_FALSE (h.session->isSetupRequested());
     }
 }
 
@@ -646,6 +652,38 @@ TEST (AudioSession, UnpairedChoicesComeAfterPairedOnes)
     setup.inputDeviceName = "Mic";
     h.session->apply (setup, false);
     EXPECT_EQ (h.session->interfaceChoices().current(), 3);
+}
+
+TEST (AudioSession, AnOutputPairChosenIsTheOnlyOneOpenAndAnOddLastOutputPlaysAlone)
+{
+    struct Case
+    {
+        const char* name;
+        int outputs;
+        int pair;
+        juce::int64 expected;
+    };
+    const Case cases[] = {
+        { "the second pair of four", 4, 1, 0b1100 },
+        { "the last of three, alone", 3, 1, 0b100 },
+        { "a pair the interface lacks", 4, 2, 0b11 },
+        { "none", 4, -1, 0b11 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeAudioWorld world;
+        for (int i = 0; i < c.outputs; ++i)
+            world.outputChannels["Desk"].add ("Out " + juce::String (i + 1));
+        SessionHarness h (world);
+        h.openSaved ("Desk");
+        h.startSession();
+        h.session->apply (h.setupFor ("Desk"), false);
+        ASSERT_EQ (h.session->interfaceChoices().outputChannelCount(), c.outputs);
+
+        h.session->interfaceChoices().chooseOutputPair (c.pair);
+        EXPECT_EQ (h.devices.getCurrentAudioDevice()->getActiveOutputChannels().toInt64(), c.expected);
+    }
 }
 
 TEST (AudioSession, TypeWithoutSeparateInputsOffersEveryDeviceAsItsOwnPair)

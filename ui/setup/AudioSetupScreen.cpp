@@ -488,42 +488,24 @@ void AudioSetupScreen::chooseDevice()
 
 void AudioSetupScreen::chooseInput (const juce::String& label)
 {
-    auto* device = session.getDeviceManager().getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    session.interfaceChoices().chooseInput (audioSetup::inputLabels (device->getInputChannelNames()).indexOf (label));
+    auto& choices = session.interfaceChoices();
+    choices.chooseInput (audioSetup::inputLabels (choices.inputNames()).indexOf (label));
 }
 
 void AudioSetupScreen::chooseOutput()
 {
-    auto* device = session.getDeviceManager().getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    const int channels = device->getOutputChannelNames().size();
-    const int i = audioSetup::outputLabels (channels).indexOf (outputBox.getText());
-    if (i < 0 || i == session.interfaceChoices().selectedOutputPair())
-        return;
-    auto setup = session.getDeviceManager().getAudioDeviceSetup();
-    setup.useDefaultOutputChannels = false;
-    setup.outputChannels.clear();
-    setup.outputChannels.setRange (2 * i, channels >= 2 * i + 2 ? 2 : 1, true);
-    session.apply (setup, true);
+    auto& choices = session.interfaceChoices();
+    choices.chooseOutputPair (audioSetup::outputLabels (choices.outputChannelCount()).indexOf (outputBox.getText()));
 }
 
 void AudioSetupScreen::chooseRate (int index)
 {
-    auto* device = session.getDeviceManager().getCurrentAudioDevice();
-    if (device == nullptr || std::abs (device->getCurrentSampleRate() - kRates[index]) <= 1.0)
-        return;
-    session.requestRateAndBuffer (kRates[index], device->getCurrentBufferSizeSamples());
+    session.requestRate (kRates[index]);
 }
 
 void AudioSetupScreen::chooseBuffer (int index)
 {
-    auto* device = session.getDeviceManager().getCurrentAudioDevice();
-    if (device == nullptr || device->getCurrentBufferSizeSamples() == kBuffers[index])
-        return;
-    session.requestRateAndBuffer (device->getCurrentSampleRate(), kBuffers[index]);
+    session.requestBufferSize (kBuffers[index]);
 }
 
 void AudioSetupScreen::playTestSound()
