@@ -99,6 +99,9 @@ public:
 
     /** Makes it active once; false when the server refused. */
     bool activate();
+    /** Made active since it was opened: a client that only read its server is not, and PipeWire's library tells it
+        nothing of that server's end. */
+    bool isActive() const { return active; }
     /** Registers the ports "in_1"... and "out_1"... it lacks, up to `inputs` and `outputs`; ports beyond them
         stay, with their connections. */
     void ensurePorts (int inputs, int outputs);

@@ -107,11 +107,30 @@ void JackClientKeeper::closeSpare()
 
 bool JackClientKeeper::releaseGone()
 {
+    closeReadersOfAnotherServer();
     bool noneLeft = true;
     for (auto& client : clients)
         noneLeft = client->closeIfFinished() && noneLeft;
     forgetClosed();
     return noneLeft;
+}
+
+void JackClientKeeper::closeReadersOfAnotherServer()
+{
+    const auto onlyReads = [this] (const auto& client) {
+        return client->handle() != nullptr && client->library().isPipeWires() && ! client->isActive() && ! isLent (client.get());
+    };
+    // The sockets are asked only while such a client is kept: a scan runs four times a second while the interface is
+    // away.
+    if (std::none_of (clients.begin(), clients.end(), onlyReads))
+        return;
+    const auto* answering = JackLibrary::ofAnsweringServer();
+    // PipeWire's library closes a client of an ended server, or of a running one, without waiting on a thread of its
+    // own that a close could leave holding a lock (jackd's library would).
+    for (auto& client : clients)
+        if (onlyReads (client) && &client->library() != answering)
+            client.reset();
+    clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());
 }
 
 void JackClientKeeper::forgetClosed()

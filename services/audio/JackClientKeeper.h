@@ -60,6 +60,12 @@ private:
     bool isLent (const JackClient* client) const;
     /** Forgets the closed clients no device holds. */
     void forgetClosed();
+    /** Closes the clients of PipeWire's library that only read their server (never made active, held by no device)
+        while JACK's clients go to another server, or to none: that library tells such a client nothing of its
+        server's end, and it lists the ended server's ports for good, however that server's socket answers (a
+        desktop's socket unit starts PipeWire again at the next connection). Kept, it would hold the program on a
+        departed PipeWire while jackd, which comes first, runs. */
+    void closeReadersOfAnotherServer();
 
     std::vector<std::unique_ptr<JackClient>> clients; // every client not yet forgotten, lent or kept
     std::vector<const JackClient*> lent;

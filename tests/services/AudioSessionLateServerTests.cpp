@@ -371,6 +371,9 @@ struct Turns
     const char* name;
     Server confirmedOn;
     Server other;
+    // The other's stop is undone at once, as a desktop's socket unit for PipeWire (systemd's) starts the server again
+    // at the next connection: its socket answers on, from a new server, and the first comes back beside it.
+    bool otherBroughtBack = false;
 };
 
 void PrintTo (const Turns& turns, std::ostream* out)
@@ -389,16 +392,23 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
     const auto& turns = GetParam();
     const ServerChoice choice { "tarvolen-turns-" + juce::String ((int) getpid()) };
     PrivateJackServer jackd { choice.name };
+    // The private PipeWire runs as the test starts.
+    bool pipeWireRuns = true;
     const auto launch = [&] (Server server) {
-        return server == Server::jackd ? runsOrGiveUp (jackd.launch()) : askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START");
+        if (server == Server::jackd)
+            return runsOrGiveUp (jackd.launch());
+        pipeWireRuns = pipeWireRuns || askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START");
+        return pipeWireRuns;
     };
     const auto stop = [&] (Server server) {
-        if (server == Server::pipeWire)
-            return askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP");
-        jackd.stop();
-        return true;
+        if (server == Server::jackd)
+        {
+            jackd.stop();
+            return true;
+        }
+        pipeWireRuns = false;
+        return askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP");
     };
-    // The private PipeWire runs as the test starts.
     if (turns.confirmedOn == Server::jackd)
     {
         ASSERT_TRUE (stop (Server::pipeWire));
@@ -434,15 +444,21 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
             << "\"Usar\" does not offer the other server's interface";
         EXPECT_EQ (session.runningDevice(), nullptr) << "took the other server's interface unasked";
 
-        ASSERT_TRUE (stop (turns.other));
-        EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
-            << "\"Usar\" still offers the interface of a server that is gone";
+        ASSERT_TRUE (turns.otherBroughtBack ? askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_RESTART") : stop (turns.other));
+        if (! turns.otherBroughtBack)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
+                << "\"Usar\" still offers the interface of a server that is gone";
+        }
         const auto since = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (launch (turns.confirmedOn));
         EXPECT_TRUE (start.joinedWithin (confirmed.name, 10000)) << "not back within 10 s of its server's start";
         EXPECT_TRUE (pumpUntil ([&] { return linkedTo (confirmed); }, 10000)) << "the ports are not linked";
         std::cerr << "back and linked " << juce::Time::getMillisecondCounter() - since << " ms after the server's start\n";
-        EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
+        if (! turns.otherBroughtBack)
+        {
+            EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
+        }
         testing_support::confirmOnSetupScreen (session, start.road); // Play
         ASSERT_TRUE (plays()) << "Play plays nothing";
     }
@@ -451,6 +467,7 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
 
 INSTANTIATE_TEST_SUITE_P (Rounds, ServersInTurn,
                           testing::Values (Turns { "JackdPipeWireJackd", Server::jackd, Server::pipeWire },
-                                           Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd }),
+                                           Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd },
+                                           Turns { "JackdPipeWireBroughtBackByItsSocketJackd", Server::jackd, Server::pipeWire, true }),
                           [] (const testing::TestParamInfo<Turns>& info) { return std::string (info.param.name); });
 } // namespace
