@@ -2,7 +2,9 @@
 // private one of the test's own, tests/support/private-pipewire-run.sh, reached without pw-jack, as a desktop's
 // launcher or a login's autostart starts the program), each reached within 10 s of its start, with a saved setup and
 // in a fresh home; PipeWire whose interface reaches its JACK side only once its session manager starts, seconds after
-// the server, within 10 s of that. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
+// the server, within 10 s of that; jackd and PipeWire taking turns, three rounds in either order, PipeWire's stop also
+// undone at once by its socket unit; a card PipeWire offered taken after PipeWire restarted.
+// The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
 // This executable links none either, so that nothing but the program's own loading decides which library it calls.
 #include "services/audio/AlsaDeviceType.h"
 #include "services/audio/DeviceSignature.h"
@@ -462,6 +464,50 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
         testing_support::confirmOnSetupScreen (session, start.road); // Play
         ASSERT_TRUE (plays()) << "Play plays nothing";
     }
+    start.devices.removeAudioCallback (&listener);
+}
+
+// The player, lost on jackd, is offered PipeWire's card; PipeWire restarts before the player takes it (a desktop's
+// restart of its sound server, or its socket unit starting it again after a stop): the card taken then plays, through a
+// client of the running server, not one of the server that was there when the card was first offered.
+TEST (CardOfferedBeforePipeWireRestarted, IsTakenAndPlays)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const ServerChoice choice { "tarvolen-restarted-" + juce::String ((int) getpid()) };
+    PrivateJackServer jackd { choice.name };
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_STOP"));
+    if (! runsOrGiveUp (jackd.start()))
+        return;
+    const auto played = interfaceOf (Server::jackd);
+    const auto card = interfaceOf (Server::pipeWire);
+    ProgramStart start (played.name, played.captures, played.playbacks);
+    Listener listener;
+    start.devices.addAudioCallback (&listener);
+    auto& session = *start.session;
+    ASSERT_TRUE (start.joinedWithin (played.name, 10000));
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    jackd.stop();
+    ASSERT_TRUE (pumpUntil ([&] { return session.isLost(); }, 10000));
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
+    const auto offered = [&] {
+        const auto& choices = session.interfaceChoices().list();
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].outputName == card.name && choices[i].sameDevice)
+                return (int) i;
+        return -1;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return offered() >= 0; }, 10000)) << "\"Usar\" does not offer PipeWire's card";
+
+    // The program does not look meanwhile: as under a socket unit, its socket never stops answering for the program.
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_RESTART"));
+    ASSERT_TRUE (pumpUntil ([&] { return offered() >= 0; }, 10000)) << "\"Usar\" does not offer the restarted card";
+    session.interfaceChoices().choose (offered(), [] (const juce::StringArray&) { return 0; });
+    EXPECT_TRUE (start.joinedWithin (card.name, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return linkedTo (card); }, 10000)) << "the ports are not linked";
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    const auto before = listener.frames.load();
+    EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000)) << "Play plays nothing";
     start.devices.removeAudioCallback (&listener);
 }
 
