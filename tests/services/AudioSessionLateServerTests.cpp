@@ -501,6 +501,14 @@ TEST (CardOfferedBeforePipeWireRestarted, IsTakenAndPlays)
 
     // The program does not look meanwhile: as under a socket unit, its socket never stops answering for the program.
     ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_RESTART"));
+    // Taken once the card's ports have reached the JACK side of the restarted server, as another program lists them
+    // (its source as a client of its own, "<card>-<id>"): on a loaded machine they come a moment after its nodes.
+    const auto listedByAnotherProgram = [] {
+        return std::system ("env -u JACK_DEFAULT_SERVER pw-jack jack_lsp 2> /dev/null"
+                            " | grep -c '^Fake Interface Analog Stereo\\(-[0-9]*\\)\\?:\\(capture\\|playback\\)_FL$'"
+                            " | grep -qx 2") == 0;
+    };
+    ASSERT_TRUE (pumpUntil (listedByAnotherProgram, 10000)) << "the restarted server's card has no JACK ports";
     ASSERT_TRUE (pumpUntil ([&] { return offered() >= 0; }, 10000)) << "\"Usar\" does not offer the restarted card";
     session.interfaceChoices().choose (offered(), [] (const juce::StringArray&) { return 0; });
     EXPECT_TRUE (start.joinedWithin (card.name, 10000));
