@@ -146,7 +146,9 @@ void JackClientKeeper::closeReadersOfAnotherServer()
     if (std::none_of (clients.begin(), clients.end(), onlyReads))
         return;
     const auto* answering = JackLibrary::ofAnsweringServer();
-    closeKept ([this, answering] (const JackClient& client) { return onlyReadsPipeWire (client) && &client.library() != answering; });
+    closeKept ([this, answering] (const JackClient& client) {
+        return onlyReadsPipeWire (client) && &client.library() != answering;
+    });
 }
 
 void JackClientKeeper::forgetClosed()

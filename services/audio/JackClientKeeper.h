@@ -31,8 +31,9 @@ public:
     static JackClientKeeper& instance();
 
     /** Lends the client `name` to a device until it gives it back: the one kept here if it is live on the server
-        JACK's clients now go to (one that only read PipeWire excepted), otherwise a new one. nullptr without a server, while it is lent, or while a gone
-        client is not finished. The client stays this holder's: a gone one may be closed under its device. */
+        JACK's clients now go to (one that only read PipeWire excepted), otherwise a new one. nullptr without a server,
+        while it is lent, or while a gone client is not finished. The client stays this holder's: a gone one may be
+        closed under its device. */
     JackClient* lend (const juce::String& name);
     /** Takes the client back from its device: kept while live, closed once its server has gone and it is
         finished (releaseGone). */

@@ -446,7 +446,8 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
             << "\"Usar\" does not offer the other server's interface";
         EXPECT_EQ (session.runningDevice(), nullptr) << "took the other server's interface unasked";
 
-        ASSERT_TRUE (turns.otherBroughtBack ? askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_RESTART") : stop (turns.other));
+        ASSERT_TRUE (turns.otherBroughtBack ? askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_RESTART")
+                                            : stop (turns.other));
         if (! turns.otherBroughtBack)
         {
             EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
@@ -522,6 +523,7 @@ TEST (CardOfferedBeforePipeWireRestarted, IsTakenAndPlays)
 INSTANTIATE_TEST_SUITE_P (Rounds, ServersInTurn,
                           testing::Values (Turns { "JackdPipeWireJackd", Server::jackd, Server::pipeWire },
                                            Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd },
-                                           Turns { "JackdPipeWireBroughtBackByItsSocketJackd", Server::jackd, Server::pipeWire, true }),
+                                           Turns { "JackdPipeWireBroughtBackByItsSocketJackd", Server::jackd,
+                                                   Server::pipeWire, true }),
                           [] (const testing::TestParamInfo<Turns>& info) { return std::string (info.param.name); });
 } // namespace
