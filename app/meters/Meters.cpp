@@ -92,8 +92,8 @@ void Meters::updateMeters (juce::uint32 now)
 
     const float inputDb = std::max (reading[rawInputMeter], reading[inputMeter]);
     const float outputDb = std::max (reading[outputLeftMeter], reading[outputRightMeter]);
-    // Counted from the clip, not to a deadline: a deadline past the millisecond counter's wrap would put the light
-    // out at once.
+    // Counted from the clip, not to a deadline as first designed ("lit until now + 1 s", compared as later than now):
+    // a deadline past the millisecond counter's wrap, once in 49 days of uptime, would put the light out at once.
     const auto followClip = [now] (bool clipped, bool& light, juce::uint32& clippedAt) {
         if (clipped)
             clippedAt = now;

@@ -237,7 +237,7 @@ Response readResponse (const juce::File& file, const ResponseLimits& limits, boo
     if (! namedAsOneOf (file, responseFileWildcard))
         return refused (ResponseRefusal::unreadable);
     // Files named as WAV or AIFF are read here alone: JUCE's readers of them trust what the chunks declare.
-    const bool chunkedName = ! namedAsOneOf (file, "*.flac;*.ogg");
+    const bool chunkedName = ! namedAsOneOf (file, compressedResponseWildcard);
     if (askedToStop (shouldStop))
         return refused (ResponseRefusal::stopped);
     RegularFileStream in (file, shouldStop);

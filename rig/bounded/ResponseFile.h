@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <limits>
+#include <string_view>
 
 namespace rig::bounded
 {
@@ -22,6 +23,9 @@ constexpr ResponseLimits blockResponseLimits { 10.0, 384000.0 };
 /** The files a response is read from, by their names: WAV (and its broadcast form), AIFF and AIFF-C, FLAC and Ogg
     Vorbis. The one list that the reader, the catalogue's response block, the browser and the file chooser take. */
 inline constexpr const char* responseFileWildcard = "*.wav;*.bwf;*.aif;*.aiff;*.aifc;*.flac;*.ogg";
+/** The compressed kinds among them, FLAC and Ogg Vorbis, which the decoding program decodes. */
+inline constexpr const char* compressedResponseWildcard = "*.flac;*.ogg";
+static_assert (std::string_view (responseFileWildcard).ends_with (compressedResponseWildcard));
 
 /** Whether `file`'s name matches one of the patterns of `wildcard` ("*.wav;*.aif"), whatever their case. */
 bool namedAsOneOf (const juce::File& file, const juce::String& wildcard);

@@ -29,6 +29,13 @@ namespace rig
     replaces plays on through the crossfade, then waits until the next swap puts it back in the hand-over, where the
     next install or the destructor frees it.
 
+    Where the cabinet was first designed on JUCE's convolution, it plays through the engine's instead: JUCE's builds
+    its engines on a loader thread of its own, one per cabinet, beyond the reach of the rig's load threads, so a left
+    preset could not stop that work and a quit could not bound it; the engine's convolution is built where the load
+    thread converts the response, allocates nothing once built, is zero-latency as JUCE's is, and is the one the
+    linear captures already run, so one convolution is tested and measured for both. The hand-over and the
+    crossfade below stand in for the ones JUCE's convolution would have brought.
+
     A response that replaces another while audio runs fades in over 50 ms while the old one fades out, both
     fed the same input: switching abruptly would start the new convolution from silent history, a click and
     a gap in the wet sound. 50 ms is long enough that the step between two cabinets is heard as a change of

@@ -123,6 +123,9 @@ void CaptureEngineHolder::Engine::rebuildFor (double newHostRate, int newMaxBloc
 
         auto newResampler = std::make_unique<Resampler> (modelRate);
         newResampler->Reset (newHostRate, newMaxBlock);
+        // The resampler's design figure, where the first design measured where an impulse peaks: a 2:1
+        // conversion loses an impulse between its samples, so the peak's place is not the delay the player hears,
+        // while the design figure holds a tone's delay within 1 ms at every block size and pair of rates.
         latencySamples = (int) std::lround (newResampler->LatencySamples());
         resampler = std::move (newResampler);
         innerProcess = [rawModel = model.get()] (float** in, float** out, int count) {
