@@ -4,7 +4,7 @@
 #include "rig/bounded/CompressedHeader.h"
 #include "rig/bounded/FlacEnd.h"
 #include "rig/bounded/OggChecksums.h"
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 #include "rig/decoding/DecoderWall.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,6 +22,7 @@ namespace rig::bounded
 namespace
 {
 using decoding::DecoderWall;
+using decoding::RegularFileStream;
 namespace childDecode = decoding::childDecode;
 
 /** Frames decoded between two questions whether to stop: at most 64 KB of a file, a millisecond's work. */

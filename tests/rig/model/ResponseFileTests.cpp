@@ -3,7 +3,7 @@
 #include "rig/decoding/ChildDecode.h"
 
 #include "tests/support/AllocationCounter.h"
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 #include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/ResponseFileBytes.h"
@@ -601,13 +601,13 @@ TEST_F (ResponseFile, TheStreamEndsForEveryReaderWhenStoppedOrCut)
     const auto file = write ("picture.flac", flacWithPicture (4800, 0xFFFFFF));
     {
         const testing_support::Deadline deadline ("a FLAC reader over a stopped stream", 30.0);
-        auto* stream = new rig::bounded::RegularFileStream (file, &alwaysStop);
+        auto* stream = new rig::decoding::RegularFileStream (file, &alwaysStop);
         const std::unique_ptr<juce::AudioFormatReader> reader (juce::FlacAudioFormat().createReaderFor (stream, true));
         EXPECT_EQ (reader, nullptr);
     }
     {
         const testing_support::Deadline deadline ("a FLAC reader over a cut stream", 30.0);
-        auto* stream = new rig::bounded::RegularFileStream (file);
+        auto* stream = new rig::decoding::RegularFileStream (file);
         ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 1 << 20), 0);
         EXPECT_FALSE (stream->isExhausted());
         // The picture ends the file: the reader opens on what came before, and finds no frame.

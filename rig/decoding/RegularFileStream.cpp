@@ -1,4 +1,4 @@
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace rig::bounded
+namespace rig::decoding
 {
 RegularFileStream::RegularFileStream (const juce::File& file, bool (*shouldStop)()) : stopQuestion (shouldStop)
 {
@@ -83,4 +83,4 @@ bool RegularFileStream::setPosition (juce::int64 newPosition)
     position = juce::jlimit<juce::int64> (0, length, newPosition);
     return position == newPosition;
 }
-} // namespace rig::bounded
+} // namespace rig::decoding

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace rig::bounded
+namespace rig::decoding
 {
 /**
     A regular file's bytes as a stream. The file is opened without waiting and checked on the open descriptor,
@@ -52,4 +52,4 @@ private:
     bool (*stopQuestion)() = nullptr;
     bool wasStopped = false, wasCut = false;
 };
-} // namespace rig::bounded
+} // namespace rig::decoding
