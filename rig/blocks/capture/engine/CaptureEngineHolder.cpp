@@ -4,6 +4,7 @@
 
 #include "nam/load_stop.h"
 #include "nam/model.h"
+#include "platform/MonotonicClock.h"
 #include "rig/dsp/Finite.h"
 #include "rig/dsp/Gain.h"
 
@@ -397,6 +398,6 @@ void CaptureEngineHolder::snapGains()
 
 void CaptureEngineHolder::reportWarnings()
 {
-    shortfallLog.report (std::cerr, juce::Time::getMillisecondCounter());
+    shortfallLog.report (std::cerr, platform::millisecondsNow());
 }
 } // namespace rig
