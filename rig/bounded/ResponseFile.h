@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/stop_question.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <limits>
@@ -78,9 +80,9 @@ struct Response
     metadata read; FLAC and Ogg Vorbis files are checked by `CompressedHeader` first, and then decoded behind
     `DecoderWall`, in a process of their own, as one stream of a known length. Either way the channels, the rate and the length are
     checked against `limits` before the samples' memory is asked for, and the samples are read in pieces, asking
-    `shouldStop` (when given) between them, or while the decoding process works; the file is read through a
+    `stop` between them, or while the decoding process works; the file is read through a
     `RegularFileStream`, which asks it too inside the header walks' loops. A file that is no regular file is refused unread, and so is a silent response.
     May throw what an allocation throws. Any thread.
 */
-Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)() = nullptr);
+Response readResponse (const juce::File& file, const ResponseLimits& limits, const nam::StopQuestion& stop = nam::StopQuestion::never());
 } // namespace rig::bounded

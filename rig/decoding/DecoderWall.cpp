@@ -56,12 +56,12 @@ public:
     Child& operator= (const Child&) = delete;
 
     /** Fills `bytes` bytes from the pipe, or says why not. */
-    Outcome receive (char* into, size_t bytes, bool (*shouldStop)())
+    Outcome receive (char* into, size_t bytes, const nam::StopQuestion& stop)
     {
         while (bytes > 0)
         {
-            if (const auto stop = waitFor (pipe, shouldStop))
-                return *stop;
+            if (const auto ending = waitFor (pipe, stop))
+                return *ending;
             const auto got = ::read (pipe, into, bytes);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -69,7 +69,7 @@ public:
             {
                 // The process ended its samples early: a decoder that failed, or one that said nothing of it.
                 pipeEnded = true;
-                const auto how = finish (shouldStop);
+                const auto how = finish (stop);
                 return how == Outcome::decoded ? Outcome::unreadable : how;
             }
             watch.wrote();
@@ -80,7 +80,7 @@ public:
     }
 
     /** Waits for the process to end, and says how it ended. */
-    Outcome finish (bool (*shouldStop)())
+    Outcome finish (const nam::StopQuestion& stop)
     {
         while (! reaped)
         {
@@ -100,8 +100,8 @@ public:
             }
             if (gone < 0 && errno != EINTR)
                 return Outcome::failed;
-            if (const auto stop = waitFor (pipeEnded ? ended : pipe, shouldStop))
-                return *stop;
+            if (const auto ending = waitFor (pipeEnded ? ended : pipe, stop))
+                return *ending;
             if (! pipeEnded)
                 surplus = surplus || drain();
         }
@@ -114,11 +114,11 @@ private:
         whether the process still gets on; what ends the decoding instead (stopped, stalled, or failed when its
         time is up or by the poll), or nothing once there is something to read. With no descriptor (a kernel that
         gives none for the process) a question's time passes. */
-    std::optional<Outcome> waitFor (int descriptor, bool (*shouldStop)())
+    std::optional<Outcome> waitFor (int descriptor, const nam::StopQuestion& stop)
     {
         for (;;)
         {
-            if (shouldStop != nullptr && shouldStop())
+            if (stop.stopRequested())
                 return Outcome::stopped;
             const auto left = (wallMicroseconds - platform::elapsedSince (started, platform::microsecondsNow())) / 1000;
             if (left <= 0)
@@ -216,7 +216,7 @@ const juce::File& DecoderWall::program()
 }
 
 DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Request& request,
-                                          juce::AudioBuffer<float>& samples, bool (*shouldStop)())
+                                          juce::AudioBuffer<float>& samples, const nam::StopQuestion& stop)
 {
     int pipe[2];
     if (::pipe2 (pipe, O_CLOEXEC) != 0)
@@ -238,7 +238,7 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
         const int count = (int) std::min<juce::int64> (childDecode::framesPerPiece, request.frames - start);
         for (int ch = 0; ch < request.channels; ++ch)
         {
-            if (const auto got = child.receive (reinterpret_cast<char*> (piece.data()), (size_t) count * sizeof (float), shouldStop);
+            if (const auto got = child.receive (reinterpret_cast<char*> (piece.data()), (size_t) count * sizeof (float), stop);
                 got != Outcome::decoded)
                 return got;
             samples.copyFrom (ch, (int) start, piece.data(), count);
@@ -246,6 +246,6 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
     }
     if (request.channels == 1)
         samples.copyFrom (1, 0, samples, 0, 0, (int) request.frames);
-    return child.finish (shouldStop);
+    return child.finish (stop);
 }
 } // namespace rig::decoding

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nam/partitioned_convolution.h"
+#include "nam/stop_question.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -51,9 +52,9 @@ class ResponseConvolver
 public:
     /** Band-limited conversion of a mono or stereo response from `sourceRate` to `hostRate`
         (Kaiser-windowed sinc, 32 zero crossings a side). Rates within 0.5 Hz, or not positive, copy. Asks
-        `shouldStop` (when given) between pieces of the work, and gives an empty buffer when it says stop. */
+        `stop` between pieces of the work, and gives an empty buffer when it says stop. */
     static juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                 double hostRate, bool (*shouldStop)() = nullptr);
+                                                 double hostRate, const nam::StopQuestion& stop = nam::StopQuestion::never());
 
     /** Sets the host rate and sizes the fade for it; a response handed over and not yet taken plays from the next
         call without a fade. Converts nothing: `installForRate` does, on a loader thread. The convolution takes
@@ -65,22 +66,22 @@ public:
     /** Takes a two-channel response at `sourceRate` as the new source, installs it for the host rate and calls
         `alongside`, as one step that no other load's overlaps: of loads that overlap, the one that commits last is
         both the response that plays and what `alongside` records with it (the block's saved path). When
-        `shouldStop` says stop during the conversion, keeps the source there was, calls nothing and returns false.
+        `stop` says stop during the conversion, keeps the source there was, calls nothing and returns false.
         Loader threads. */
-    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, bool (*shouldStop)() = nullptr,
+    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, const nam::StopQuestion& stop = nam::StopQuestion::never(),
                         const std::function<void()>& alongside = {});
 
     /** Converts the source for `hostRate` and hands it to the audio thread, unless that rate is installed
-        already, there is no source or `shouldStop` said stop; true when a response was handed over. */
-    bool installForRate (double hostRate, bool (*shouldStop)() = nullptr);
+        already, there is no source or `stop` said stop; true when a response was handed over. */
+    bool installForRate (double hostRate, const nam::StopQuestion& stop = nam::StopQuestion::never());
     /** The rate `prepare` last set. Any thread. */
     double preparedRate() const noexcept { return hostRate.load(); }
 
     /** What the convolution plays at `hostRate` for a response at `sourceRate`: converted, silent ends trimmed,
         and as loud as the file scaled to an energy of 0.125 (louder channel) at its own rate, whatever the host
-        rate; a silent response stays silent. Empty when `shouldStop` said stop during the conversion. */
+        rate; a silent response stays silent. Empty when `stop` said stop during the conversion. */
     static juce::AudioBuffer<float> responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                    double hostRate, bool (*shouldStop)() = nullptr);
+                                                    double hostRate, const nam::StopQuestion& stop = nam::StopQuestion::never());
 
     /** Convolves the first `numSamples` samples of both channels in place; audio thread only. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

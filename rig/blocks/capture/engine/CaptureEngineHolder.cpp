@@ -2,7 +2,7 @@
 
 #include "rig/blocks/capture/engine/EngineFailure.h"
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/model.h"
 #include "platform/MonotonicClock.h"
 #include "rig/dsp/Finite.h"
@@ -366,7 +366,7 @@ std::optional<juce::String> CaptureEngineHolder::rebuildStaleEngine()
     if (stale == nullptr)
         return std::nullopt;
     const int startedAt = formatChanges.load();
-    const nam::ScopedStopQuestion asks ([this, startedAt] { return formatChanges.load() != startedAt; });
+    const nam::StopQuestion::InForce asks ([this, startedAt] { return formatChanges.load() != startedAt; });
     bool stopped = false;
     const auto failure = engineFailure ([&] {
         try
