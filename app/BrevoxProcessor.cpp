@@ -1,5 +1,6 @@
 #include "app/BrevoxProcessor.h"
 
+#include "platform/MonotonicClock.h"
 #include "rig/bounded/BoundedText.h"
 #include "rig/model/LoadTexts.h"
 #include "services/settings/AppSettings.h"
@@ -7,7 +8,6 @@
 #include "services/files/UserRoot.h"
 
 #include <charconv>
-#include <chrono>
 
 namespace
 {
@@ -174,7 +174,7 @@ void BrevoxProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 void BrevoxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = platform::microsecondsNow();
     const int n = buffer.getNumSamples();
     const auto samplesBefore = clock.advance (n);
 

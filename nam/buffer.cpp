@@ -1,6 +1,6 @@
 #include "nam/buffer.h"
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,7 +46,7 @@ void Buffer::_set_receptive_field (int receptiveField, std::int64_t inputBufferS
         fresh.reserve (size);
         while (fresh.size() < size)
         {
-            stop_point();
+            StopQuestion::inForce().throwIfStopRequested();
             fresh.resize (std::min (size, fresh.size() + piece), 0.0f);
         }
         fresh.swap (buffer);

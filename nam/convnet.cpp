@@ -2,7 +2,7 @@
 
 #include "nam/conv_kernels.h"
 #include "nam/limits.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -204,7 +204,7 @@ void ConvNet::process_piece (float** input, float** output, int num_frames)
     for (size_t i = 1; i < blocks.size(); ++i)
     {
         // As in the other networks: a load that is left stops between blocks; the audio thread is asked nothing.
-        stop_point();
+        StopQuestion::inForce().throwIfStopRequested();
         blocks[i].Process (blocks[i - 1].output, num_frames);
     }
 

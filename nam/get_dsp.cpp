@@ -38,9 +38,9 @@ std::unique_ptr<DSP> get_dsp_with_current_prewarm_default (dspData& data)
 
 void read_model (const std::filesystem::path& path, dspData& data, const DspLoadOptions& options)
 {
-    const ScopedStopQuestion asks (options.stop_requested);
-    read_nam_file (path, data, options.stop_requested);
-    stop_point();
+    const StopQuestion::InForce asks ([&options] { return options.stop.stopRequested(); });
+    read_nam_file (path, data, StopQuestion::inForce());
+    StopQuestion::inForce().throwIfStopRequested();
 }
 } // namespace
 
@@ -94,8 +94,8 @@ std::unique_ptr<DSP> get_dsp (dspData& data, DspLoadOptions options)
     // Nested models (condition, chained and contained ones) load through here too and share the file's budget.
     const limits::ScopedModelBudget budget;
     // The model's own constructors ask too, between the pieces of their long stages.
-    const ScopedStopQuestion asks (options.stop_requested);
-    stop_point();
+    const StopQuestion::InForce asks ([&options] { return options.stop.stopRequested(); });
+    StopQuestion::inForce().throwIfStopRequested();
     if (! options.prewarm_on_reset.has_value())
         return get_dsp_with_current_prewarm_default (data);
 

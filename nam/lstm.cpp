@@ -2,7 +2,7 @@
 
 #include "nam/activations.h"
 #include "nam/limits.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/validation.h"
 
 #include <algorithm>
@@ -122,7 +122,7 @@ LSTM::LSTM (int in_channels, int out_channels, int num_layers, int input_size, i
     layers.reserve (static_cast<size_t> (num_layers));
     for (int layer = 0; layer < num_layers; ++layer)
     {
-        stop_point();
+        StopQuestion::inForce().throwIfStopRequested();
         layers.emplace_back (layer == 0 ? input_size : hidden_size, hidden_size, it);
     }
 
@@ -156,7 +156,7 @@ void LSTM::process (float** input, float** output, int num_frames)
     {
         // A sample of a deep, wide LSTM is milliseconds of work, and its warm-up thousands of samples: a load
         // that is left stops here. On the audio thread no question is in force, and this asks nothing.
-        stop_point();
+        StopQuestion::inForce().throwIfStopRequested();
         for (int c = 0; c < num_input_channels; ++c)
             input_vector (c) = input[c][t];
         _process_sample();

@@ -1,6 +1,6 @@
 #include "nam/model.h"
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 
 #include <algorithm>
 #include <new>
@@ -62,7 +62,7 @@ void DSP::prewarm()
     const long long total = std::min (wanted, kMaxPrewarmSamples);
     for (long long processed = 0; processed < total; processed += blockSize)
     {
-        stop_point();
+        StopQuestion::inForce().throwIfStopRequested();
         process (inputPointers.data(), outputPointers.data(), blockSize);
     }
 }

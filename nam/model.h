@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nam/limits.h"
+#include "nam/stop_question.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +16,9 @@ struct DspLoadOptions
     /** Empty: models take the calling thread's prewarm-on-reset default. Engaged: models are constructed
         under this value and the finished model then gets the default that was in force before. */
     std::optional<bool> prewarm_on_reset;
-    /** Asked while the file is read and between the stages of the load; true makes the load throw `LoadStopped`
-        at once, letting go of what it read. Empty: the load runs to its end. */
-    std::function<bool()> stop_requested = {};
+    /** Asked while the file is read and between the stages of the load, as is the question in force on the
+        calling thread; stop makes the load throw `LoadStopped` at once, letting go of what it read. */
+    StopQuestion stop;
 };
 
 /**

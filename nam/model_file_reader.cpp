@@ -1,7 +1,7 @@
 #include "nam/model_file_reader.h"
 
 #include "nam/limits.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/validation_error.h"
 
 #include <cstdint>
@@ -50,8 +50,8 @@ json compact (json value)
 class ModelFileSax
 {
 public:
-    ModelFileSax (ModelFileContent& contentToFill, const std::function<bool()>& stopRequested, const std::string& filePath)
-        : content (contentToFill), stop (stopRequested), path (filePath)
+    ModelFileSax (ModelFileContent& contentToFill, const StopQuestion& stopQuestion, const std::string& filePath)
+        : content (contentToFill), stop (stopQuestion), path (filePath)
     {
     }
 
@@ -323,12 +323,12 @@ private:
     {
         constexpr unsigned valuesBetweenQuestions = 4096;
         if (++values % valuesBetweenQuestions == 0)
-            stop_if_requested (stop);
+            stop.throwIfStopRequested();
         return true;
     }
 
     ModelFileContent& content;
-    const std::function<bool()>& stop;
+    const StopQuestion& stop;
     const std::string& path;
     std::vector<Frame> frames;
     std::string pendingKey;
@@ -338,11 +338,11 @@ private:
 };
 } // namespace
 
-ModelFileContent read_model_file (std::istream& stream, const std::function<bool()>& stop_requested,
+ModelFileContent read_model_file (std::istream& stream, const StopQuestion& stop,
                                   const std::string& path)
 {
     ModelFileContent content;
-    ModelFileSax sax (content, stop_requested, path);
+    ModelFileSax sax (content, stop, path);
     // Not strict, like stream extraction: whatever follows the first complete value is left unread.
     json::sax_parse (stream, &sax, json::input_format_t::json, false);
     return content;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/stop_question.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -36,11 +38,11 @@ struct ModelFileContent
     many times the text it was read from, and a file may hold millions of values the engine never reads. So the
     weights go straight into floats, and what the engine does not read is checked as JSON and dropped.
 
-    Asks `stop_requested` every few thousand values and throws `LoadStopped` when it says so. Throws the library's
+    Asks `stop` every few thousand values and throws `LoadStopped` when it says so. Throws the library's
     parse_error for text that is not JSON, and NamFileValidationError naming `path` for nesting deeper than
     `limits::MAX_JSON_DEPTH` or settings of more than `limits::MAX_CONFIG_VALUES` values.
 */
-ModelFileContent read_model_file (std::istream& stream, const std::function<bool()>& stop_requested,
+ModelFileContent read_model_file (std::istream& stream, const StopQuestion& stop,
                                   const std::string& path);
 
 /** The floats of a nested model's weights, as `read_model_file` stores them. */

@@ -1,6 +1,6 @@
 #include "nam/partitioned_convolution.h"
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 
 #include <Eigen/Core>
 
@@ -121,7 +121,7 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
             {
                 // A response of millions of taps takes hundreds of transforms: a load no longer wanted stops
                 // between them.
-                stop_point();
+                StopQuestion::inForce().throwIfStopRequested();
                 auto* spectrum = reinterpret_cast<float*> (tier.partition_spectra.data()
                                                            + (k * partitions + static_cast<size_t> (p)) * bins);
                 const int first_tap = tier.plan.start + p * block;

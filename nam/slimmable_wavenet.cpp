@@ -2,7 +2,7 @@
 
 #include "nam/get_dsp.h"
 #include "nam/limits.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/wavenet_config.h"
 
 #include <algorithm>
@@ -326,7 +326,7 @@ void SlimmableWavenet::_stage_rebuild_model (const std::vector<int>& channels)
     collectRetired();
     // A load given up stops before it withdraws or builds anything. The audio thread may take the published
     // network from here to the withdrawal below, filling a slot this call has just emptied.
-    stop_point();
+    StopQuestion::inForce().throwIfStopRequested();
 
     // Withdraw whatever is published; if nothing is, the audio thread took the last network staged here.
     std::unique_ptr<StagedSlimModel> withdrawn (pending.exchange (nullptr, std::memory_order_acq_rel));

@@ -110,7 +110,7 @@ private:
 };
 
 /** Checks that the file is one to read, reads it and checks its top level. */
-ModelFileContent read_checked_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested)
+ModelFileContent read_checked_file (const std::filesystem::path& path, const StopQuestion& stop)
 {
     const std::string p = path.string();
     // Opened without waiting and checked on the descriptor: a FIFO or a device, named like a capture or swapped in
@@ -136,7 +136,7 @@ ModelFileContent read_checked_file (const std::filesystem::path& path, const std
     ModelFileContent content;
     try
     {
-        content = read_model_file (stream, stop_requested, p);
+        content = read_model_file (stream, stop, p);
     }
     catch (const json::parse_error& e)
     {
@@ -192,9 +192,9 @@ void fill_dsp_data (const json& j, std::string version, json config, std::vector
 }
 } // namespace
 
-void read_nam_file (const std::filesystem::path& path, dspData& data, const std::function<bool()>& stop_requested)
+void read_nam_file (const std::filesystem::path& path, dspData& data, const StopQuestion& stop)
 {
-    auto content = read_checked_file (path, stop_requested);
+    auto content = read_checked_file (path, stop);
     auto& root = content.root;
     auto version = checked_version (root);
     auto config = std::move (root.at ("config"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nam/limits.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/validation_error.h"
 
 #include <nlohmann/json.hpp>
@@ -53,9 +53,9 @@ public:
 
 /** Checks that the file exists and is at most `limits::MAX_MODEL_FILE_BYTES`, parses it (`read_model_file`),
     checks its top level and reads it into `data` as `populate_dsp_data` does, the weights straight into floats.
-    File faults throw NamFileValidationError. `stop_requested` is asked every few thousand values of the file, and
+    File faults throw NamFileValidationError. `stop` is asked every few thousand values of the file, and
     throws `LoadStopped` out of the parse when it says so. */
-void read_nam_file (const std::filesystem::path& path, dspData& data, const std::function<bool()>& stop_requested = {});
+void read_nam_file (const std::filesystem::path& path, dspData& data, const StopQuestion& stop = StopQuestion::never());
 
 /** Reads the top level of a model object (a file's root or a nested model) into `data`. */
 void populate_dsp_data (const nlohmann::json& j, dspData& data);

@@ -1,6 +1,6 @@
 #include "nam/wavenet.h"
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 
 #include <algorithm>
 #include <limits>
@@ -256,7 +256,7 @@ void LayerArray::ProcessInner (const ConstMatrixRef& layer_inputs, const ConstMa
     {
         // A wide layer over a long block is many milliseconds of work: a load that is left stops between layers.
         // On the audio thread no question is in force, and this asks nothing.
-        stop_point();
+        StopQuestion::inForce().throwIfStopRequested();
         auto& layer = _layers[i];
         if (! layer.IsPlain())
         {

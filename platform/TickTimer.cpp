@@ -1,8 +1,10 @@
 #include "platform/TickTimer.h"
 
+#include "platform/MonotonicClock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,8 +16,6 @@ namespace platform
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 /** The running timers, their next ticks, and the one wake that serves them all. */
 class Ticks : private juce::DeletedAtShutdown
 {
@@ -30,10 +30,11 @@ public:
     /** The list, where there is one: none after JUCE's shutdown, when timers that outlive it stop. */
     static Ticks* find() { return instance; }
 
-    void add (TickTimer& timer, Clock::duration period)
+    /** `period` in microseconds. */
+    void add (TickTimer& timer, std::int64_t period)
     {
         remove (timer);
-        entries.push_back ({ &timer, Clock::now() + period, period, 0 });
+        entries.push_back ({ &timer, microsecondsNow() + period, period, 0 });
         arm();
     }
 
@@ -48,8 +49,8 @@ private:
     struct Entry
     {
         TickTimer* timer;
-        Clock::time_point due;
-        Clock::duration period;
+        std::int64_t due; // on the program's clock
+        std::int64_t period; // microseconds
         std::uint64_t round;
     };
 
@@ -68,7 +69,7 @@ private:
 
     /** How early a timer may tick: within the shortest running period, so that it rides on the fastest timer's
         wake, but never by more than half its own period. */
-    Clock::duration slackOf (const Entry& entry, Clock::duration shortest) const
+    std::int64_t slackOf (const Entry& entry, std::int64_t shortest) const
     {
         return std::min (shortest, entry.period / 2);
     }
@@ -77,22 +78,22 @@ private:
     {
         std::uint64_t expirations = 0;
         [[maybe_unused]] const auto got = ::read (wake, &expirations, sizeof (expirations));
-        const auto now = Clock::now();
+        const auto now = microsecondsNow();
         ++round;
         // A callback may start, stop or delete any timer, itself included: the list is searched afresh after each.
         for (;;)
         {
-            Clock::duration shortest = Clock::duration::max();
+            auto shortest = std::numeric_limits<std::int64_t>::max();
             for (const auto& e : entries)
                 shortest = std::min (shortest, e.period);
             auto next = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) {
-                return e.round != round && e.due <= now + slackOf (e, shortest);
+                return e.round != round && elapsedSince (now, e.due) <= slackOf (e, shortest);
             });
             if (next == entries.end())
                 break;
             next->round = round;
             next->due += next->period;
-            if (next->due <= now) // behind (a long callback, a stalled thread): the cadence starts again from now
+            if (elapsedSince (now, next->due) <= 0) // behind (a long callback, a stalled thread): the cadence starts again from now
                 next->due = now + next->period;
             next->timer->timerCallback();
         }
@@ -101,16 +102,17 @@ private:
 
     void arm()
     {
-        Clock::time_point first = Clock::time_point::max();
-        for (const auto& e : entries)
-            first = std::min (first, e.due);
         itimerspec when {};
-        if (first != Clock::time_point::max())
+        if (! entries.empty())
         {
-            // steady_clock is CLOCK_MONOTONIC on Linux: its count is the kernel timer's absolute time.
-            const auto ns = std::max<std::int64_t> (1, std::chrono::duration_cast<std::chrono::nanoseconds> (first.time_since_epoch()).count());
-            when.it_value.tv_sec = (time_t) (ns / 1000000000);
-            when.it_value.tv_nsec = (long) (ns % 1000000000);
+            auto first = entries.front().due;
+            for (const auto& e : entries)
+                if (elapsedSince (first, e.due) < 0)
+                    first = e.due;
+            // The program's clock is the kernel timer's: its reading is the timer's absolute time.
+            const auto us = std::max<std::int64_t> (1, first);
+            when.it_value.tv_sec = (time_t) (us / 1000000);
+            when.it_value.tv_nsec = (long) (us % 1000000) * 1000;
         }
         timerfd_settime (wake, TFD_TIMER_ABSTIME, &when, nullptr);
     }
@@ -135,7 +137,7 @@ public:
 
     void add (int delayMs, std::function<void()> function)
     {
-        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::max (0, delayMs));
+        const auto due = microsecondsNow() + (std::int64_t) std::max (0, delayMs) * 1000;
         calls.push_back (std::make_unique<Call> (*this, due, std::move (function)));
         calls.back()->startTimer (delayMs);
     }
@@ -143,7 +145,7 @@ public:
 private:
     struct Call final : TickTimer
     {
-        Call (DelayedCalls& owner, std::chrono::steady_clock::time_point due, std::function<void()> function)
+        Call (DelayedCalls& owner, std::int64_t due, std::function<void()> function)
             : owner (owner), due (due), function (std::move (function))
         {
         }
@@ -152,15 +154,15 @@ private:
         // retry waits out the dialogs' closing).
         void timerCallback() override
         {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds> (due - std::chrono::steady_clock::now());
-            if (left.count() > 0)
-                startTimer ((int) left.count());
+            const auto leftMs = (-elapsedSince (due, microsecondsNow()) + 999) / 1000; // rounded up
+            if (leftMs > 0)
+                startTimer ((int) leftMs);
             else
                 owner.make (*this);
         }
 
         DelayedCalls& owner;
-        const std::chrono::steady_clock::time_point due;
+        const std::int64_t due; // on the program's clock
         std::function<void()> function;
     };
 
@@ -191,7 +193,7 @@ void TickTimer::startTimer (int newIntervalMs)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     intervalMs = std::max (1, newIntervalMs);
-    Ticks::get().add (*this, std::chrono::milliseconds (intervalMs));
+    Ticks::get().add (*this, (std::int64_t) intervalMs * 1000);
 }
 
 void TickTimer::startTimerHz (int hz)

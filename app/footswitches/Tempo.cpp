@@ -1,5 +1,7 @@
 #include "app/footswitches/Tempo.h"
 
+#include "platform/MonotonicClock.h"
+
 #include <optional>
 
 namespace tv
@@ -13,7 +15,7 @@ void Tempo::tapTempo (double timeSeconds)
 {
     constexpr double longestGap = 2.0;
     constexpr size_t tapsKept = 5;
-    const double t = timeSeconds < 0.0 ? juce::Time::getMillisecondCounterHiRes() * 0.001 : timeSeconds;
+    const double t = timeSeconds < 0.0 ? (double) platform::microsecondsNow() * 1.0e-6 : timeSeconds;
     if (! tapTimes.empty() && (t <= tapTimes.back() || t - tapTimes.back() > longestGap))
         tapTimes.clear();
     tapTimes.push_back (t);

@@ -21,7 +21,7 @@ class Tempo
 public:
     explicit Tempo (const SampleClock& clock) : clock (clock) {}
 
-    /** One tempo tap at `timeSeconds` on the high-resolution counter, negative for now: two or more taps within
+    /** One tempo tap at `timeSeconds` on the program's clock (`platform::microsecondsNow`, in seconds), negative for now: two or more taps within
         two seconds of each other set the manual tempo from the mean of the last intervals and make it lead. */
     void tapTempo (double timeSeconds);
     /** Whether the host's tempo leads when it reports one. */

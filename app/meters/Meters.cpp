@@ -1,6 +1,6 @@
 #include "app/meters/Meters.h"
 
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <algorithm>
 
@@ -11,10 +11,10 @@ namespace
 constexpr int ticksPerMeterUpdate = 6;
 constexpr float floorDb = -100.0f;
 constexpr float fallPerUpdateDb = 0.86f;
-constexpr juce::uint32 holdMs = 3000;
+constexpr std::int32_t holdMs = 3000;
 constexpr float clipDb = -0.05f;
 constexpr std::int32_t clipMs = 1000;
-constexpr juce::uint32 historySlotMs = 1000;
+constexpr std::int32_t historySlotMs = 1000;
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
@@ -68,7 +68,7 @@ void Meters::tick (int fiveMsTicks)
 
 void Meters::updateMeters()
 {
-    updateMeters (juce::Time::getMillisecondCounter());
+    updateMeters (platform::millisecondsNow());
 }
 
 void Meters::updateMeters (juce::uint32 now)
@@ -83,7 +83,8 @@ void Meters::updateMeters (juce::uint32 now)
     for (size_t m = 0; m < (size_t) numMeters; ++m)
     {
         meterLevel[m] = std::max (reading[m], meterLevel[m] - fallPerUpdateDb);
-        if (reading[m] >= meterHold[m] || now - meterHoldTime[m] > holdMs)
+        const auto held = platform::elapsedSince (meterHoldTime[m], now);
+        if (reading[m] >= meterHold[m] || ! juce::isPositiveAndNotGreaterThan (held, holdMs))
         {
             meterHold[m] = reading[m];
             meterHoldTime[m] = now;
@@ -92,17 +93,17 @@ void Meters::updateMeters (juce::uint32 now)
 
     const float inputDb = std::max (reading[rawInputMeter], reading[inputMeter]);
     const float outputDb = std::max (reading[outputLeftMeter], reading[outputRightMeter]);
-    // Counted from the clip, not to a deadline: a deadline past the millisecond counter's wrap would put the light
-    // out at once.
+    // Counted from the clip, not to a deadline as first designed ("lit until now + 1 s", compared as later than now):
+    // a deadline past the millisecond counter's wrap, once in 49 days of uptime, would put the light out at once.
     const auto followClip = [now] (bool clipped, bool& light, juce::uint32& clippedAt) {
         if (clipped)
             clippedAt = now;
-        light = clipped || (light && juce::isPositiveAndBelow (services::elapsedSince (clippedAt, now), clipMs));
+        light = clipped || (light && juce::isPositiveAndBelow (platform::elapsedSince (clippedAt, now), clipMs));
     };
     followClip (inputDb >= clipDb, inputClip, inputClipAt);
     followClip (outputDb >= clipDb, outputClip, outputClipAt);
 
-    if (now - historySlotTime >= historySlotMs)
+    if (! juce::isPositiveAndBelow (platform::elapsedSince (historySlotTime, now), historySlotMs))
     {
         historySlotTime = now;
         historyIndex = (historyIndex + 1) % historySlots;

@@ -1,6 +1,7 @@
 // MIDI control: the last message received, MIDI learn and the dispatch of matched bindings.
 #include "app/midi/MidiControl.h"
 
+#include "platform/MonotonicClock.h"
 #include "services/settings/AppSettings.h"
 
 #include <cmath>
@@ -204,9 +205,9 @@ void MidiControl::dispatchMidiHit (const services::MidiMap::Hit& hit, double tim
 
 double MidiControl::tapTimeOfMessage (double messageSeconds) const
 {
-    // Screen taps run on the high-resolution counter and MIDI times on the sample clock; a MIDI tap is put
-    // on the counter by how long ago it arrived, so taps from both can make one series.
-    const double now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    // Screen taps run on the program's clock and MIDI times on the sample clock; a MIDI tap is put on the
+    // program's clock by how long ago it arrived, so taps from both can make one series.
+    const double now = (double) platform::microsecondsNow() * 1.0e-6;
     if (clock.rate() <= 0.0)
         return now;
     const double clockNow = (double) clock.samples() / clock.rate();

@@ -1,5 +1,6 @@
 #include "app/presets/PresetFolder.h"
 
+#include "platform/MonotonicClock.h"
 #include "services/files/SafeFiles.h"
 #include "services/files/UserRoot.h"
 
@@ -12,7 +13,7 @@ namespace tv
 {
 namespace
 {
-constexpr juce::uint32 presetListLifetimeMs = 1000;
+constexpr int presetListLifetimeMs = 1000;
 // Entries of the folder looked at, ten times the presets listed: a folder flooded with more is cut where the walk
 // stops, and its listing still takes only some tens of milliseconds.
 constexpr int maxPresetFolderEntries = 10 * PresetFolder::maxListedPresets;
@@ -55,8 +56,8 @@ int PresetFolder::indexIn (const juce::Array<juce::File>& files, const juce::Fil
 
 const juce::Array<juce::File>& PresetFolder::presets() const
 {
-    const auto now = juce::Time::getMillisecondCounter();
-    if (readTime != 0 && now - readTime <= presetListLifetimeMs)
+    const auto now = platform::millisecondsNow();
+    if (readTime != 0 && juce::isPositiveAndNotGreaterThan (platform::elapsedSince (readTime, now), presetListLifetimeMs))
         return list;
 
     namespace fs = std::filesystem;

@@ -175,7 +175,7 @@ void PresetLibrary::buildStarterRig()
 
     rig.ioSettings().gateOn.set (true);
     rig.addBlock ({ 0, 0, 0 }, rig::captureTypeId);
-    rig.addBlock ({ 0, 0, 1 }, "ir");
+    rig.addBlock ({ 0, 0, 1 }, rig::responseTypeId);
     rig.addBlock ({ 1, 0, 0 }, "dly_digital");
     rig.addBlock ({ 1, 0, 1 }, "rev_hall");
 }

@@ -1,5 +1,6 @@
 #include "app/presets/PresetPreload.h"
 
+#include "platform/MonotonicClock.h"
 #include "rig/model/LoadTexts.h"
 #include "rig/model/PresetReader.h"
 
@@ -18,7 +19,7 @@ PresetPreload::PresetPreload (const rig::Rig& playing, const juce::var& preset, 
       }),
       onReady (std::move (ready)),
       onSlow (std::move (slow)),
-      startedMs (juce::Time::getMillisecondCounterHiRes())
+      startedAt (platform::microsecondsNow())
 {
     stagedRig.prepare (playing.getSampleRate(), playing.getBlockSize());
     stagedRig.setLoadMarks (playing.getLoadMarks());
@@ -74,7 +75,7 @@ void PresetPreload::timerCallback()
 {
     // A tick may come early on a faster timer's wake: the wait is measured here, so the notice never comes early.
     stopTimer();
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - startedMs;
+    const auto waited = (double) platform::elapsedSince (startedAt, platform::microsecondsNow()) * 0.001;
     if (isReady())
         return;
     if (waited < slowNoticeMs)

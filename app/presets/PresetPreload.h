@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace tv
@@ -49,7 +50,7 @@ private:
     rig::Rig stagedRig;
     std::function<void()> onReady;
     std::function<void (const StatusText&)> onSlow;
-    const double startedMs;
+    const std::int64_t startedAt; // microseconds on the program's clock
     int loadsStarted = 0;
     int loadsEnded = 0;
     bool slowNoticed = false;

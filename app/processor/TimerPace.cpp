@@ -1,12 +1,12 @@
 #include "app/processor/TimerPace.h"
 
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <algorithm>
 
 namespace tv
 {
-TimerPace::TimerPace (platform::TickTimer& t) : timer (t), lastMidiMs (services::millisecondsNow())
+TimerPace::TimerPace (platform::TickTimer& t) : timer (t), lastMidiMs (platform::millisecondsNow())
 {
 }
 
@@ -20,7 +20,7 @@ int TimerPace::ticked (bool midiHandedOn)
     const int interval = timer.getTimerInterval();
     if (midiHandedOn)
         quicken(); // MIDI that reached the processor by another road than an input of the device manager's (a host's)
-    else if (interval == busyMs && services::elapsedSince (lastMidiMs, services::millisecondsNow()) > restAfterMs)
+    else if (interval == busyMs && platform::elapsedSince (lastMidiMs, platform::millisecondsNow()) > restAfterMs)
         timer.startTimer (restMs);
     return std::max (1, interval / busyMs);
 }
@@ -37,7 +37,7 @@ void TimerPace::handleAsyncUpdate()
 
 void TimerPace::quicken()
 {
-    lastMidiMs = services::millisecondsNow();
+    lastMidiMs = platform::millisecondsNow();
     if (timer.getTimerInterval() != busyMs)
         timer.startTimer (busyMs);
 }

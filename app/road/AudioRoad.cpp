@@ -1,5 +1,6 @@
 #include "app/road/AudioRoad.h"
 
+#include "platform/MonotonicClock.h"
 #include "rig/dsp/Finite.h"
 #include "rig/dsp/LinearFade.h"
 
@@ -164,7 +165,7 @@ void AudioRoad::applyMuteFade (juce::AudioBuffer<float>& buffer, int numSamples,
 }
 
 void AudioRoad::process (juce::AudioBuffer<float>& buffer, bool monoInput, const rig::ProcessInfo& info,
-                         std::chrono::steady_clock::time_point started) noexcept
+                         std::int64_t startedMicroseconds) noexcept
 {
     const int n = buffer.getNumSamples();
     if ((monoInput || oneInput) && ! buffer.hasBeenCleared())
@@ -207,7 +208,7 @@ void AudioRoad::process (juce::AudioBuffer<float>& buffer, bool monoInput, const
     runLetRingWatchdog (n, meters.measureOutput (buffer, n));
     applyMuteFade (buffer, n, testSoundHeard);
 
-    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    const double elapsed = (double) platform::elapsedSince (startedMicroseconds, platform::microsecondsNow()) * 1.0e-6;
     meters.measureLoad (elapsed / ((double) n / sampleRate));
 }
 } // namespace tv

@@ -11,7 +11,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -44,10 +43,10 @@ public:
     void hearOneInput() { oneInput = true; }
 
     /** One device buffer of two or more channels and at least one sample. `monoInput`: only channel 0 carries
-        the input (as it always does after `hearOneInput`). `info` is what the rig's blocks are told; `started` is when the device's callback began, from
-        which the load is counted. Audio thread; allocates, locks and logs nothing. */
+        the input (as it always does after `hearOneInput`). `info` is what the rig's blocks are told; `startedMicroseconds` is when the device's callback began
+        (`platform::microsecondsNow`), from which the load is counted. Audio thread; allocates, locks and logs nothing. */
     void process (juce::AudioBuffer<float>& buffer, bool monoInput, const rig::ProcessInfo& info,
-                  std::chrono::steady_clock::time_point started) noexcept;
+                  std::int64_t startedMicroseconds) noexcept;
 
     // Message thread.
 

@@ -2,7 +2,7 @@
 // child process, which a 1 s stereo FLAC at 48 kHz must cross well within 100 ms; a WAV is read in process. And
 // what the Ogg setups a block may meet cost before and in the decoding process: the header walk of the largest
 // file a block takes, and the decoding process's processor time for a setup just under the bound.
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/bounded/VorbisSetup.h"
 #include "tests/support/CompressedResponseBytes.h"
@@ -75,7 +75,7 @@ void walk (benchmark::State& state, juce::File file)
     auto verdict = rig::bounded::VorbisSetup::Verdict::unreadable;
     for (auto _ : state)
     {
-        rig::bounded::RegularFileStream in (file);
+        rig::decoding::RegularFileStream in (file);
         benchmark::DoNotOptimize (verdict = rig::bounded::VorbisSetup::walk (in));
     }
     state.SetLabel (verdict == rig::bounded::VorbisSetup::Verdict::fits          ? "fits"

@@ -1,6 +1,6 @@
 #include "rig/bounded/BoundedText.h"
 
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,13 +10,13 @@ namespace rig::bounded
 {
 Text readText (const juce::File& file, juce::int64 maxBytes)
 {
-    RegularFileStream in (file);
+    decoding::RegularFileStream in (file);
     switch (in.opened())
     {
-        case RegularFileStream::Opened::ok: break;
-        case RegularFileStream::Opened::missing: return { {}, Refusal::missing };
-        case RegularFileStream::Opened::notAFile: return { {}, Refusal::notAFile };
-        case RegularFileStream::Opened::unreadable: return { {}, Refusal::unreadable };
+        case decoding::RegularFileStream::Opened::ok: break;
+        case decoding::RegularFileStream::Opened::missing: return { {}, Refusal::missing };
+        case decoding::RegularFileStream::Opened::notAFile: return { {}, Refusal::notAFile };
+        case decoding::RegularFileStream::Opened::unreadable: return { {}, Refusal::unreadable };
     }
     if (in.getTotalLength() > maxBytes)
         return { {}, Refusal::tooLarge };

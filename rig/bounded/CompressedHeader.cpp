@@ -100,7 +100,7 @@ bool onlyZerosFrom (juce::InputStream& in, juce::int64 position)
     }
 }
 
-CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
+CompressedHeader walkOgg (juce::InputStream& in, const nam::StopQuestion& stop)
 {
     CompressedHeader header;
     header.format = CompressedHeader::Format::oggVorbis;
@@ -131,7 +131,7 @@ CompressedHeader walkOgg (juce::InputStream& in, bool (*shouldStop)())
     auto body = in.getPosition() - identificationBytes;
     for (int pages = 0;; ++pages)
     {
-        if (pages % pagesPerQuestion == 0 && shouldStop != nullptr && shouldStop())
+        if (pages % pagesPerQuestion == 0 && stop.stopRequested())
         {
             header.verdict = Verdict::stopped;
             return header;
@@ -191,7 +191,7 @@ juce::int64 id3TagBytes (juce::InputStream& in)
 }
 } // namespace
 
-CompressedHeader CompressedHeader::read (juce::InputStream& in, bool (*shouldStop)())
+CompressedHeader CompressedHeader::read (juce::InputStream& in, const nam::StopQuestion& stop)
 {
     in.setPosition (0);
     const auto start = id3TagBytes (in);
@@ -199,7 +199,7 @@ CompressedHeader CompressedHeader::read (juce::InputStream& in, bool (*shouldSto
     std::array<juce::uint8, flacHeadBytes> head {};
     const int got = in.read (head.data(), flacHeadBytes);
     if (start == 0 && got >= 4 && std::memcmp (head.data(), "OggS", 4) == 0)
-        return walkOgg (in, shouldStop);
+        return walkOgg (in, stop);
     if (got >= 4 && std::memcmp (head.data(), "fLaC", 4) == 0)
     {
         CompressedHeader header;

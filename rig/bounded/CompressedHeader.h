@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/stop_question.h"
+
 #include <juce_core/juce_core.h>
 
 namespace rig::bounded
@@ -39,7 +41,7 @@ struct CompressedHeader
     };
 
     /** Reads the header of the file the stream holds, from its start; leaves the stream anywhere. */
-    static CompressedHeader read (juce::InputStream& in, bool (*shouldStop)() = nullptr);
+    static CompressedHeader read (juce::InputStream& in, const nam::StopQuestion& stop = nam::StopQuestion::never());
 
     /** More pages than a response of the longest kind fills (10 s at 384 kHz, in packets of the shortest block
         each on a page of its own): a walk of a file of empty pages ends here, in a few tens of milliseconds. */

@@ -4,7 +4,7 @@
 #include "rig/bounded/CompressedHeader.h"
 #include "rig/bounded/FlacEnd.h"
 #include "rig/bounded/OggChecksums.h"
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 #include "rig/decoding/DecoderWall.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,6 +22,7 @@ namespace rig::bounded
 namespace
 {
 using decoding::DecoderWall;
+using decoding::RegularFileStream;
 namespace childDecode = decoding::childDecode;
 
 /** Frames decoded between two questions whether to stop: at most 64 KB of a file, a millisecond's work. */
@@ -68,11 +69,6 @@ bool silent (const juce::AudioBuffer<float>& samples)
     return true;
 }
 
-bool askedToStop (bool (*shouldStop)())
-{
-    return shouldStop != nullptr && shouldStop();
-}
-
 /** One sample of the layout's encoding as a float: integers scaled so that full scale is 1. */
 float decodeSample (const juce::uint8* bytes, const SampleLayout& layout)
 {
@@ -104,7 +100,7 @@ float decodeSample (const juce::uint8* bytes, const SampleLayout& layout)
 
 /** Decodes the layout's samples from the stream into `response`; a mono file's go into both channels. */
 ResponseRefusal decode (juce::InputStream& in, const SampleLayout& layout, juce::AudioBuffer<float>& response,
-                        bool (*shouldStop)())
+                        const nam::StopQuestion& stop)
 {
     if (! in.setPosition (layout.dataStart))
         return ResponseRefusal::cutShort;
@@ -113,7 +109,7 @@ ResponseRefusal decode (juce::InputStream& in, const SampleLayout& layout, juce:
     const int frames = response.getNumSamples();
     for (int start = 0; start < frames; start += framesPerPiece)
     {
-        if (askedToStop (shouldStop))
+        if (stop.stopRequested())
             return ResponseRefusal::stopped;
         const int count = std::min (framesPerPiece, frames - start);
         // Walked whole before: a file that is shorter now changed under the load.
@@ -138,7 +134,7 @@ ResponseRefusal decode (juce::InputStream& in, const SampleLayout& layout, juce:
 }
 
 Response readChunked (juce::InputStream& in, const SampleLayout& layout, const ResponseLimits& limits,
-                      bool (*shouldStop)())
+                      const nam::StopQuestion& stop)
 {
     if (const auto why = checkAgainst (limits, layout.channels, layout.sampleRate, layout.frames);
         why != ResponseRefusal::none)
@@ -147,7 +143,7 @@ Response readChunked (juce::InputStream& in, const SampleLayout& layout, const R
     response.samples.setSize (2, (int) layout.frames);
     response.sampleRate = layout.sampleRate;
     response.channels = layout.channels;
-    response.refusal = decode (in, layout, response.samples, shouldStop);
+    response.refusal = decode (in, layout, response.samples, stop);
     return response;
 }
 
@@ -165,11 +161,11 @@ ResponseRefusal damageOf (RegularFileStream& in, const CompressedHeader& header,
     of a known length within the limits: the decoding process must find what the header says, or it reads another
     file than the one checked.
 */
-Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bool (*shouldStop)())
+Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, const nam::StopQuestion& stop)
 {
     if (in.getTotalLength() > maxCompressedBytes (limits))
         return refused (ResponseRefusal::tooLong);
-    const auto header = CompressedHeader::read (in, shouldStop);
+    const auto header = CompressedHeader::read (in, stop);
     if (in.stopped())
         return refused (ResponseRefusal::stopped);
     switch (header.verdict)
@@ -202,7 +198,7 @@ Response readCompressed (RegularFileStream& in, const ResponseLimits& limits, bo
     response.samples.setSize (2, (int) header.frames);
     response.sampleRate = header.sampleRate;
     response.channels = header.channels;
-    switch (DecoderWall::decode (in.descriptor(), request, response.samples, shouldStop))
+    switch (DecoderWall::decode (in.descriptor(), request, response.samples, stop))
     {
         case DecoderWall::Outcome::decoded: break;
         // A page whose bytes do not match its checksum is passed over by the decoder, which then finds the stream
@@ -232,15 +228,15 @@ bool namedAsOneOf (const juce::File& file, const juce::String& wildcard)
     return false;
 }
 
-Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)())
+Response readResponse (const juce::File& file, const ResponseLimits& limits, const nam::StopQuestion& stop)
 {
     if (! namedAsOneOf (file, responseFileWildcard))
         return refused (ResponseRefusal::unreadable);
     // Files named as WAV or AIFF are read here alone: JUCE's readers of them trust what the chunks declare.
-    const bool chunkedName = ! namedAsOneOf (file, "*.flac;*.ogg");
-    if (askedToStop (shouldStop))
+    const bool chunkedName = ! namedAsOneOf (file, compressedResponseWildcard);
+    if (stop.stopRequested())
         return refused (ResponseRefusal::stopped);
-    RegularFileStream in (file, shouldStop);
+    RegularFileStream in (file, stop);
     if (in.opened() == RegularFileStream::Opened::notAFile)
         return refused (ResponseRefusal::notAFile);
     if (in.opened() != RegularFileStream::Opened::ok)
@@ -253,14 +249,14 @@ Response readResponse (const juce::File& file, const ResponseLimits& limits, boo
         return refused (ResponseRefusal::stopped);
     switch (chunks.verdict())
     {
-        case AudioChunks::Verdict::readable: response = readChunked (in, chunks.layout(), limits, shouldStop); break;
+        case AudioChunks::Verdict::readable: response = readChunked (in, chunks.layout(), limits, stop); break;
         case AudioChunks::Verdict::cutShort: return refused (ResponseRefusal::cutShort);
         case AudioChunks::Verdict::unsupportedEncoding: return refused (ResponseRefusal::encoding);
         case AudioChunks::Verdict::unreadable: return refused (ResponseRefusal::damaged);
         case AudioChunks::Verdict::notChunked:
             if (chunkedName)
                 return refused (ResponseRefusal::notAudio);
-            response = readCompressed (in, limits, shouldStop);
+            response = readCompressed (in, limits, stop);
             break;
     }
     if (response.refusal == ResponseRefusal::none && silent (response.samples))

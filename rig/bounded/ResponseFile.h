@@ -1,8 +1,11 @@
 #pragma once
 
+#include "nam/stop_question.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <limits>
+#include <string_view>
 
 namespace rig::bounded
 {
@@ -22,6 +25,9 @@ constexpr ResponseLimits blockResponseLimits { 10.0, 384000.0 };
 /** The files a response is read from, by their names: WAV (and its broadcast form), AIFF and AIFF-C, FLAC and Ogg
     Vorbis. The one list that the reader, the catalogue's response block, the browser and the file chooser take. */
 inline constexpr const char* responseFileWildcard = "*.wav;*.bwf;*.aif;*.aiff;*.aifc;*.flac;*.ogg";
+/** The compressed kinds among them, FLAC and Ogg Vorbis, which the decoding program decodes. */
+inline constexpr const char* compressedResponseWildcard = "*.flac;*.ogg";
+static_assert (std::string_view (responseFileWildcard).ends_with (compressedResponseWildcard));
 
 /** Whether `file`'s name matches one of the patterns of `wildcard` ("*.wav;*.aif"), whatever their case. */
 bool namedAsOneOf (const juce::File& file, const juce::String& wildcard);
@@ -74,9 +80,9 @@ struct Response
     metadata read; FLAC and Ogg Vorbis files are checked by `CompressedHeader` first, and then decoded behind
     `DecoderWall`, in a process of their own, as one stream of a known length. Either way the channels, the rate and the length are
     checked against `limits` before the samples' memory is asked for, and the samples are read in pieces, asking
-    `shouldStop` (when given) between them, or while the decoding process works; the file is read through a
+    `stop` between them, or while the decoding process works; the file is read through a
     `RegularFileStream`, which asks it too inside the header walks' loops. A file that is no regular file is refused unread, and so is a silent response.
     May throw what an allocation throws. Any thread.
 */
-Response readResponse (const juce::File& file, const ResponseLimits& limits, bool (*shouldStop)() = nullptr);
+Response readResponse (const juce::File& file, const ResponseLimits& limits, const nam::StopQuestion& stop = nam::StopQuestion::never());
 } // namespace rig::bounded

@@ -115,7 +115,7 @@ const std::vector<BlockType>& BlockRegistry::all()
         t.push_back (makeType<NamAmpBlock> (captureTypeId, "NAM", namAmps, plain, "*.nam",
                                "",
                                captureParams()));
-        t.push_back (makeType<CabIrBlock> ("ir", "Resposta ao impulso", impulse, plain, bounded::responseFileWildcard,
+        t.push_back (makeType<CabIrBlock> (responseTypeId, "Resposta ao impulso", impulse, plain, bounded::responseFileWildcard,
                                "",
                                impulseResponseParams()));
         t.push_back (makeType<BritAmpBlock> ("amp_brit", "British Amp", amps, plain, "",

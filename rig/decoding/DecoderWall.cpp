@@ -1,10 +1,10 @@
 #include "rig/decoding/DecoderWall.h"
 
+#include "platform/MonotonicClock.h"
 #include "rig/decoding/StallWatch.h"
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
@@ -18,13 +18,16 @@ namespace rig::decoding
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
 using Outcome = DecoderWall::Outcome;
 
 /** How often a wait asks whether to stop: a load the player left frees its thread within this. */
 constexpr int questionMilliseconds = 10;
 
-/** A decoding process and the pipe its samples come through; killed and reaped when it goes out of scope. */
+/** How long a decoding process may take, counted from its start. */
+constexpr auto wallMicroseconds = (std::int64_t) (childDecode::Limits::wallSeconds * 1.0e6);
+
+/** A decoding process and the pipe its samples come through; killed and reaped when it goes out of scope. Given up
+    as failed once its time, counted from its start, is up. */
 class Child
 {
 public:
@@ -33,8 +36,8 @@ public:
           pipe (samplesPipe),
           // Readable once the process has ended: its exit is awaited, not looked for every so often.
           ended ((int) ::syscall (SYS_pidfd_open, processId, 0)),
-          watch (processId, std::chrono::duration_cast<Clock::duration> (
-                                std::chrono::duration<double> (childDecode::Limits::stallSeconds)))
+          watch (processId, (std::int64_t) (childDecode::Limits::stallSeconds * 1.0e6)),
+          started (platform::microsecondsNow())
     {
     }
     ~Child()
@@ -53,12 +56,12 @@ public:
     Child& operator= (const Child&) = delete;
 
     /** Fills `bytes` bytes from the pipe, or says why not. */
-    Outcome receive (char* into, size_t bytes, Clock::time_point deadline, bool (*shouldStop)())
+    Outcome receive (char* into, size_t bytes, const nam::StopQuestion& stop)
     {
         while (bytes > 0)
         {
-            if (const auto stop = waitFor (pipe, deadline, shouldStop))
-                return *stop;
+            if (const auto ending = waitFor (pipe, stop))
+                return *ending;
             const auto got = ::read (pipe, into, bytes);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -66,7 +69,7 @@ public:
             {
                 // The process ended its samples early: a decoder that failed, or one that said nothing of it.
                 pipeEnded = true;
-                const auto how = finish (deadline, shouldStop);
+                const auto how = finish (stop);
                 return how == Outcome::decoded ? Outcome::unreadable : how;
             }
             watch.wrote();
@@ -77,7 +80,7 @@ public:
     }
 
     /** Waits for the process to end, and says how it ended. */
-    Outcome finish (Clock::time_point deadline, bool (*shouldStop)())
+    Outcome finish (const nam::StopQuestion& stop)
     {
         while (! reaped)
         {
@@ -97,8 +100,8 @@ public:
             }
             if (gone < 0 && errno != EINTR)
                 return Outcome::failed;
-            if (const auto stop = waitFor (pipeEnded ? ended : pipe, deadline, shouldStop))
-                return *stop;
+            if (const auto ending = waitFor (pipeEnded ? ended : pipe, stop))
+                return *ending;
             if (! pipeEnded)
                 surplus = surplus || drain();
         }
@@ -108,16 +111,16 @@ public:
 
 private:
     /** Waits until `descriptor` can be read or has ended, asking the stop question between waits and looking
-        whether the process still gets on; what ends the decoding instead (stopped, stalled, or failed at the
-        deadline or by the poll), or nothing once there is something to read. With no descriptor (a kernel that
+        whether the process still gets on; what ends the decoding instead (stopped, stalled, or failed when its
+        time is up or by the poll), or nothing once there is something to read. With no descriptor (a kernel that
         gives none for the process) a question's time passes. */
-    std::optional<Outcome> waitFor (int descriptor, Clock::time_point deadline, bool (*shouldStop)())
+    std::optional<Outcome> waitFor (int descriptor, const nam::StopQuestion& stop)
     {
         for (;;)
         {
-            if (shouldStop != nullptr && shouldStop())
+            if (stop.stopRequested())
                 return Outcome::stopped;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+            const auto left = (wallMicroseconds - platform::elapsedSince (started, platform::microsecondsNow())) / 1000;
             if (left <= 0)
                 return Outcome::failed;
             pollfd ready { descriptor, POLLIN, 0 };
@@ -147,6 +150,7 @@ private:
     int pipe;
     int ended;
     StallWatch watch;
+    const std::int64_t started; // on the program's clock
     bool reaped = false, pipeEnded = false, surplus = false;
     Outcome status = Outcome::failed;
 };
@@ -212,7 +216,7 @@ const juce::File& DecoderWall::program()
 }
 
 DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Request& request,
-                                          juce::AudioBuffer<float>& samples, bool (*shouldStop)())
+                                          juce::AudioBuffer<float>& samples, const nam::StopQuestion& stop)
 {
     int pipe[2];
     if (::pipe2 (pipe, O_CLOEXEC) != 0)
@@ -227,8 +231,6 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
         return Outcome::notStarted;
     }
     Child child (pid, pipe[0]);
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration> (
-                                              std::chrono::duration<double> (childDecode::Limits::wallSeconds));
 
     std::vector<float> piece ((size_t) childDecode::framesPerPiece);
     for (juce::int64 start = 0; start < request.frames; start += childDecode::framesPerPiece)
@@ -236,7 +238,7 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
         const int count = (int) std::min<juce::int64> (childDecode::framesPerPiece, request.frames - start);
         for (int ch = 0; ch < request.channels; ++ch)
         {
-            if (const auto got = child.receive (reinterpret_cast<char*> (piece.data()), (size_t) count * sizeof (float), deadline, shouldStop);
+            if (const auto got = child.receive (reinterpret_cast<char*> (piece.data()), (size_t) count * sizeof (float), stop);
                 got != Outcome::decoded)
                 return got;
             samples.copyFrom (ch, (int) start, piece.data(), count);
@@ -244,6 +246,6 @@ DecoderWall::Outcome DecoderWall::decode (int descriptor, const childDecode::Req
     }
     if (request.channels == 1)
         samples.copyFrom (1, 0, samples, 0, 0, (int) request.frames);
-    return child.finish (deadline, shouldStop);
+    return child.finish (stop);
 }
 } // namespace rig::decoding

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nam/stop_question.h"
 #include "rig/decoding/ChildDecode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,9 +33,9 @@ public:
 
     /** Decodes the file open on `descriptor` as `request` says into `samples`, sized already to two channels of
         `request.frames` (a mono file's samples go into both). The calling thread waits for it, asking
-        `shouldStop` (when given) every few milliseconds. Any thread. */
+        `stop` every few milliseconds. Any thread. */
     static Outcome decode (int descriptor, const childDecode::Request& request, juce::AudioBuffer<float>& samples,
-                           bool (*shouldStop)() = nullptr);
+                           const nam::StopQuestion& stop = nam::StopQuestion::never());
 
     /** The decoding process's program: beside the running one, else, for a program that runs from the tree it
         was built in (tests, benchmarks), the one built there; where it was looked for when neither is. */

@@ -8,8 +8,8 @@
 
 namespace rig::decoding
 {
-StallWatch::StallWatch (pid_t child, Clock::duration patienceGiven)
-    : pid (child), patience (patienceGiven), lastProgress (Clock::now())
+StallWatch::StallWatch (pid_t child, std::int64_t patienceMicroseconds)
+    : pid (child), patience (patienceMicroseconds), lastProgress (platform::microsecondsNow())
 {
     haveProcessorClock = ::clock_getcpuclockid (pid, &processorClock) == 0;
     lastProcessor = processorNanoseconds();
@@ -17,14 +17,14 @@ StallWatch::StallWatch (pid_t child, Clock::duration patienceGiven)
 
 bool StallWatch::stalled()
 {
-    const auto now = Clock::now();
+    const auto now = platform::microsecondsNow();
     if (const auto used = processorNanoseconds(); used != lastProcessor)
     {
         lastProcessor = used;
         lastProgress = now;
         return false;
     }
-    if (now - lastProgress < patience)
+    if (platform::elapsedSince (lastProgress, now) < patience)
         return false;
     // A process starved of a core by a busy machine is not stalled: it runs as soon as it gets one.
     if (runnable())

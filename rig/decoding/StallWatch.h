@@ -1,6 +1,8 @@
 #pragma once
 
-#include <chrono>
+#include "platform/MonotonicClock.h"
+
+#include <cstdint>
 #include <ctime>
 #include <sys/types.h>
 
@@ -16,12 +18,10 @@ namespace rig::decoding
 class StallWatch
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    StallWatch (pid_t child, Clock::duration patience);
+    StallWatch (pid_t child, std::int64_t patienceMicroseconds);
 
     /** Notes that the process wrote something. */
-    void wrote() { lastProgress = Clock::now(); }
+    void wrote() { lastProgress = platform::microsecondsNow(); }
 
     /** Whether the process has made no progress for the patience; looks at it now. */
     bool stalled();
@@ -33,10 +33,10 @@ private:
     bool runnable() const;
 
     const pid_t pid;
-    const Clock::duration patience;
+    const std::int64_t patience; // microseconds
     clockid_t processorClock {};
     bool haveProcessorClock = false;
     long long lastProcessor = -1;
-    Clock::time_point lastProgress;
+    std::int64_t lastProgress; // on the program's clock
 };
 } // namespace rig::decoding

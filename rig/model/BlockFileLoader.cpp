@@ -1,6 +1,6 @@
 #include "rig/model/BlockFileLoader.h"
 
-#include "rig/model/FileLoadPool.h"
+#include "nam/stop_question.h"
 #include "rig/model/LoadTexts.h"
 
 #include <juce_events/juce_events.h>
@@ -27,10 +27,10 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
     auto work = [held, file, request, playingAtRequest, completion, marks = host.marks]() mutable {
         // Once this load alone holds the block, the preset or the cell it was for has been left: the parse gives
         // up at its next stage and lets its memory go, instead of finishing a file nobody will hear.
-        const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
+        const nam::StopQuestion::InForce abandoned ([&held] { return held.use_count() == 1; });
         Report report;
         const bool current = held->loadIfNewest (request, [&] {
-            if (FileLoadPool::shouldStop())
+            if (nam::StopQuestion::inForce().stopRequested())
                 return;
             const int takenBefore = held->filesTaken();
             {
@@ -44,7 +44,7 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
             if (! took && ! report.isEmpty())
                 report = Report::filled (loadTexts::fileNotLoaded, { Report::asItIs (file.getFileName()), report });
             // A load stopped because the program ends, or because its block is gone, failed for no file's fault.
-            held->settleFileRequest (request, took || FileLoadPool::shouldStop() ? Report() : report);
+            held->settleFileRequest (request, took || nam::StopQuestion::inForce().stopRequested() ? Report() : report);
             // An older request that was already loading got in meanwhile, and its own report was dropped:
             // the player must not take the failure to mean that the file from before still plays.
             if (const auto playing = held->getLoadedFile();
@@ -53,7 +53,7 @@ void startBlockFileLoad (std::shared_ptr<Block> held, const juce::File& file, co
         });
         // Dropped when there is no message loop any more; the rig may be gone too, which the token tells. A load
         // that stopped has nothing to tell, and nobody to tell it to.
-        if (current && ! FileLoadPool::shouldStop())
+        if (current && ! nam::StopQuestion::inForce().stopRequested())
             juce::MessageManager::callAsync ([completion, report] { completion (report); });
         held.reset();
     };
@@ -73,11 +73,11 @@ void startBlockPreparation (std::shared_ptr<Block> held, const BlockFileLoadHost
             finished (report);
     };
     auto work = [held, completion, marks = host.marks]() mutable {
-        const FileLoadPool::StopWhen abandoned ([&held] { return held.use_count() == 1; });
+        const nam::StopQuestion::InForce abandoned ([&held] { return held.use_count() == 1; });
         // Finishing may read the block's file again, which may have been replaced since it loaded.
         const LoadMarks::Scoped marked (marks.get(), held->getLoadedFile());
         const auto report = held->finishPreparation();
-        if (! FileLoadPool::shouldStop())
+        if (! nam::StopQuestion::inForce().stopRequested())
             juce::MessageManager::callAsync ([completion, report] { completion (report); });
         held.reset();
     };

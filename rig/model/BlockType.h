@@ -32,6 +32,8 @@ juce::String categoryName (Category category);
 
 /** The id of the type whose blocks play a neural capture loaded from a file. */
 inline constexpr const char* captureTypeId = "nam";
+/** The id of the type whose blocks play an impulse response loaded from a file, the cabinet. */
+inline constexpr const char* responseTypeId = "ir";
 
 /** One catalogue entry. Entries live for the whole program and are never changed after the catalogue is built. */
 struct BlockType

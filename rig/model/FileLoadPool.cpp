@@ -1,18 +1,13 @@
 #include "rig/model/FileLoadPool.h"
 
+#include "nam/stop_question.h"
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
 
 namespace rig
 {
-namespace
-{
-// What a thread running a load is asked to stop by: its pool's closing and the innermost question around it.
-thread_local const std::atomic<bool>* poolClosing = nullptr;
-thread_local const FileLoadPool::StopWhen* innermostQuestion = nullptr;
-} // namespace
-
 FileLoadPool::FileLoadPool (int threads) : maxThreads (std::max (1, threads)) {}
 
 FileLoadPool::~FileLoadPool()
@@ -76,7 +71,8 @@ bool FileLoadPool::close (int boundMs)
 
 void FileLoadPool::serve (std::shared_ptr<Queue> queue)
 {
-    poolClosing = &queue->closing;
+    // Every load on this thread is asked to stop once its pool closes.
+    const nam::StopQuestion::InForce closing ([&queue] { return queue->closing.load(); });
     std::unique_lock<std::mutex> lock (queue->mutex);
     for (;;)
     {
@@ -102,27 +98,7 @@ void FileLoadPool::serve (std::shared_ptr<Queue> queue)
         lock.lock();
     }
     ++queue->ended;
-    poolClosing = nullptr;
     queue->changed.notify_all();
 }
 
-bool FileLoadPool::shouldStop()
-{
-    if (poolClosing != nullptr && poolClosing->load())
-        return true;
-    for (const auto* question = innermostQuestion; question != nullptr; question = question->outer)
-        if (question->asked && question->asked())
-            return true;
-    return false;
-}
-
-FileLoadPool::StopWhen::StopWhen (std::function<bool()> question) : asked (std::move (question)), outer (innermostQuestion)
-{
-    innermostQuestion = this;
-}
-
-FileLoadPool::StopWhen::~StopWhen()
-{
-    innermostQuestion = outer;
-}
 } // namespace rig

@@ -13,8 +13,8 @@ namespace rig
 {
 /**
     The threads a rig's block files load on: a few threads that run the loads asked for in turn. A load may not
-    outlive the pool: closing it drops the loads not yet begun, tells those under way to stop (`shouldStop`) and
-    waits for them, so nothing a load reads (the engine's tables, the rig's blocks) goes while one runs. Loads
+    outlive the pool: closing it drops the loads not yet begun, tells those under way to stop (the question in force
+    on a load's thread, `nam::StopQuestion::inForce`, says stop once the pool closes) and waits for them, so nothing a load reads (the engine's tables, the rig's blocks) goes while one runs. Loads
     asked for on the message thread; the pool closes there too. Not a juce::ThreadPool: that kills a thread which
     overruns the time it is given to stop, leaving what it held locked or half-built; here such a thread is let go
     to end on its own. Whatever a load throws ends that load alone.
@@ -44,26 +44,6 @@ public:
         loads are refused. A pool closes once: closing it again waits for nothing, so a quit that closes the rig's
         pool and then destroys it waits its bound once. */
     bool close (int boundMs);
-
-    /** Asked by a load between its stages: whether it should give up because its pool is closing or the
-        question of the `StopWhen` around it says so. False on a thread that runs no load. */
-    static bool shouldStop();
-
-    /** For the time it lives, `shouldStop` on this thread also asks `question`, as a load whose result nobody
-        wants any more must stop. Nests. */
-    class StopWhen
-    {
-    public:
-        explicit StopWhen (std::function<bool()> question);
-        ~StopWhen();
-        StopWhen (const StopWhen&) = delete;
-        StopWhen& operator= (const StopWhen&) = delete;
-
-    private:
-        friend class FileLoadPool; // `shouldStop` walks the questions in force; nothing else reads them
-        std::function<bool()> asked;
-        const StopWhen* outer;
-    };
 
 private:
     /** Shared with the threads, so that a thread left running after a bounded close still finds it. */

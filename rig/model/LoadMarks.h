@@ -9,7 +9,9 @@ namespace rig
 {
 /**
     The block files whose loads are under way, kept on disk for as long as they run, so that a start after the
-    program died inside a load (a decoder that crashed on the file) does not load that file again by itself.
+    program died inside a load (a capture's model or a response that the program's own code could not survive) does
+    not load that file again by itself. A FLAC or Ogg response is decoded in a child process of its own, whose crash
+    costs that one file and not the program.
 
     Each running program keeps its own mark in the folder it is given (beside the settings): "carregando-" with
     its process id and start (`RunningProcess`), the object's number and ".txt", a JSON list of paths, written whole

@@ -1,6 +1,6 @@
 #include "services/audio/AlsaDevice.h"
 
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 namespace services
 {
@@ -115,7 +115,7 @@ void AlsaDevice::start (juce::AudioIODeviceCallback* callback)
         return;
     stop();
     callback->audioDeviceAboutToStart (this);
-    pace.restart (millisecondsNow(), getCurrentSampleRate());
+    pace.restart (platform::millisecondsNow(), getCurrentSampleRate());
     const juce::SpinLock::ScopedLockType lock (clientLock);
     client.store (callback);
 }
@@ -150,7 +150,7 @@ void AlsaDevice::timerCallback()
         followGraphCycle();
     if (client.load() == nullptr)
         return;
-    const auto verdict = pace.check (millisecondsNow());
+    const auto verdict = pace.check (platform::millisecondsNow());
     if (verdict != DevicePace::Verdict::steady)
         giveUp (verdict == DevicePace::Verdict::spinning ? "the device's thread looped without waiting for its clock"
                                                          : "the device's callbacks stopped");

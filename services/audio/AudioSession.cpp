@@ -4,8 +4,8 @@
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
-#include "services/audio/MillisecondCounter.h"
 #include "services/audio/ServerDeviceType.h"
+#include "platform/MonotonicClock.h"
 
 #include <cmath>
 
@@ -61,7 +61,7 @@ void AudioSession::start (const std::function<void()>& openStartDevice)
     evaluate();
     askSavedBufferSize();
     lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
-    startedMs = millisecondsNow();
+    startedMs = platform::millisecondsNow();
     startTimerHz (timerHz);
     endLookIfOver();
 }
@@ -75,7 +75,7 @@ void AudioSession::endLookIfOver()
     auto* jack = ServerDeviceType::of (deviceTypeNamed (deviceManager, JackDevice::typeName));
     const bool serverComingUp = runningDevice() == nullptr && jack != nullptr && jack->reachedServer()
                              && jack->getDeviceNames (false).isEmpty();
-    if (serverComingUp && elapsedSince (startedMs, millisecondsNow()) < firstLookBoundMs)
+    if (serverComingUp && platform::elapsedSince (startedMs, platform::millisecondsNow()) < firstLookBoundMs)
         return;
     looking = false;
     if (auto played = std::exchange (keptPlay, nullptr))
@@ -352,7 +352,7 @@ void AudioSession::tell (Notice what)
 
 bool AudioSession::reconnectDue (std::uint32_t at)
 {
-    if (lastReconnectMs != 0 && elapsedSince (lastReconnectMs, at) < reconnectIntervalMs)
+    if (lastReconnectMs != 0 && platform::elapsedSince (lastReconnectMs, at) < reconnectIntervalMs)
         return false;
     lastReconnectMs = at;
     return true;
@@ -382,11 +382,11 @@ void AudioSession::tryReconnect()
     if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
                                                               && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
     {
-        if (signatureOf (device) == confirmed.signature() || ! reconnectDue (millisecondsNow()))
+        if (signatureOf (device) == confirmed.signature() || ! reconnectDue (platform::millisecondsNow()))
             return;
         deviceManager.closeAudioDevice();
     }
-    else if (! reconnectDue (millisecondsNow()))
+    else if (! reconnectDue (platform::millisecondsNow()))
         return;
 
     {
@@ -412,7 +412,7 @@ void AudioSession::lookForInterface()
     if (! setupRequested || isLost())
         return;
     const bool untouched = state.load() != State::choiceAwaitingPlay && confirmed.signature().isEmpty() && ! playerChoosing.load();
-    const auto result = firstLook.look (untouched, [this] { return reconnectDue (millisecondsNow()); });
+    const auto result = firstLook.look (untouched, [this] { return reconnectDue (platform::millisecondsNow()); });
     if (result == FirstInterfaceLook::Result::listedNone)
         choices.rebuild();
     else if (result == FirstInterfaceLook::Result::opened)
@@ -490,7 +490,7 @@ void AudioSession::requestRateAndBuffer (double rate, int bufferSize)
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         return;
 
-    rateBufferCountdown.start (rate, bufferSize, millisecondsNow());
+    rateBufferCountdown.start (rate, bufferSize, platform::millisecondsNow());
     road.setTemporaryMute (true);
     notify();
 
@@ -531,7 +531,7 @@ void AudioSession::handleAsyncUpdate()
 
 void AudioSession::timerCallback()
 {
-    const auto at = millisecondsNow();
+    const auto at = platform::millisecondsNow();
     if (rateBufferCountdown.endIfDue (at))
     {
         road.setTemporaryMute (false);

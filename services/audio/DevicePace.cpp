@@ -1,6 +1,6 @@
 #include "services/audio/DevicePace.h"
 
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <ctime>
 
@@ -37,12 +37,12 @@ DevicePace::Verdict DevicePace::check (std::uint32_t now)
         lastTotal = frames;
         lastProgressMs = now;
     }
-    else if (elapsedSince (lastProgressMs, now) >= stallMs)
+    else if (platform::elapsedSince (lastProgressMs, now) >= stallMs)
     {
         return Verdict::stalled;
     }
 
-    const auto span = elapsedSince (windowStartMs, now);
+    const auto span = platform::elapsedSince (windowStartMs, now);
     if (span < windowMs)
         return Verdict::steady;
     const auto busy = betweenCallbacksNs.load (std::memory_order_relaxed);

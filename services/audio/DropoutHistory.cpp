@@ -1,6 +1,6 @@
 #include "services/audio/DropoutHistory.h"
 
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 namespace services
 {
@@ -12,7 +12,7 @@ constexpr std::int32_t windowMs = 60000;
 
 bool DropoutHistory::isSampleDue (std::uint32_t at) const
 {
-    return lastSampleMs == 0 || elapsedSince (lastSampleMs, at) >= sampleIntervalMs;
+    return lastSampleMs == 0 || platform::elapsedSince (lastSampleMs, at) >= sampleIntervalMs;
 }
 
 void DropoutHistory::record (std::uint32_t at, int count)
@@ -26,7 +26,7 @@ void DropoutHistory::record (std::uint32_t at, int count)
     if (! samples.empty() && count < samples.back().second)
         samples.clear(); // the device restarted its counter
     samples.emplace_back (at, count);
-    while (samples.size() > 1 && elapsedSince (samples.front().first, at) > windowMs)
+    while (samples.size() > 1 && platform::elapsedSince (samples.front().first, at) > windowMs)
         samples.pop_front();
 }
 

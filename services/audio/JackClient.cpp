@@ -2,7 +2,7 @@
 
 #include "platform/JackServerName.h"
 #include "services/audio/BoundedWait.h"
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -86,7 +86,7 @@ bool JackClient::quietFor (juce::uint32 ms) const
 {
     // Before its first cycle the activation's time stands in for the last one.
     const auto last = lastCycleMs.load();
-    return active && last != 0 && elapsedSince (last, millisecondsNow()) > (std::int32_t) ms;
+    return active && last != 0 && platform::elapsedSince (last, platform::millisecondsNow()) > (std::int32_t) ms;
 }
 
 // jackd's library thread that told of the shutdown goes on with the dying server's last messages (the removal of
@@ -151,7 +151,7 @@ bool JackClient::activate()
         return true;
     if (client == nullptr || serverGone())
         return false;
-    lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
+    lastCycleMs.store (std::max<juce::uint32> (platform::millisecondsNow(), 1));
     cyclesRun.store (0);
     active = calls.jack_activate (client) == 0;
     // The thread that runs the cycles, which the activation started, named: a look at the process's threads
@@ -274,7 +274,7 @@ void JackClient::shutdownCallback (void* self)
 int JackClient::processCallback (jack_nframes_t count, void* self)
 {
     auto& owner = *static_cast<JackClient*> (self);
-    owner.lastCycleMs.store (std::max<juce::uint32> (millisecondsNow(), 1));
+    owner.lastCycleMs.store (std::max<juce::uint32> (platform::millisecondsNow(), 1));
     // The cycle's own size is the server's. A library tells of a new size on a thread of its own, which a loaded
     // machine can hold back until after a size the program asked for was read: the figure it left would have the
     // device wait for cycles of a size that never come, silent for good.

@@ -3,7 +3,7 @@
 #include "platform/JackServerName.h"
 #include "platform/LeftToTheEnd.h"
 #include "services/audio/BoundedWait.h"
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <algorithm>
 
@@ -88,8 +88,8 @@ JackClient* JackClientKeeper::reader (const juce::String& name)
 
 void JackClientKeeper::closeSpare()
 {
-    const auto since = millisecondsNow();
-    const auto left = [since] { return std::max (0, closeSpareBoundMs - elapsedSince (since, millisecondsNow())); };
+    const auto since = platform::millisecondsNow();
+    const auto left = [since] { return std::max (0, closeSpareBoundMs - platform::elapsedSince (since, platform::millisecondsNow())); };
     for (auto& client : clients)
     {
         if (isLent (client.get()))

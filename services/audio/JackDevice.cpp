@@ -2,7 +2,7 @@
 
 #include "services/audio/JackClientKeeper.h"
 #include "services/audio/JackPorts.h"
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <algorithm>
 #include <utility>
@@ -120,7 +120,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
     // Both servers tell every active client of every port that comes or goes (jackd2's and PipeWire's libraries
     // alike), so the interface is looked for only then.
     client->watchPorts ([this] { followInterfacePorts(); });
-    connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (millisecondsNow() + connectRetryMs, 1);
+    connectUntilMs = connectActiveChannels() ? 0 : std::max<juce::uint32> (platform::millisecondsNow() + connectRetryMs, 1);
     startTimerHz (followHz);
     return {};
 }
@@ -198,7 +198,7 @@ void JackDevice::timerCallback()
         return;
     if (connectUntilMs != 0)
     {
-        if (connectActiveChannels() || elapsedSince (connectUntilMs, millisecondsNow()) >= 0)
+        if (connectActiveChannels() || platform::elapsedSince (connectUntilMs, platform::millisecondsNow()) >= 0)
             connectUntilMs = 0;
     }
     followServerFigures();

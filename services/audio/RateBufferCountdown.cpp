@@ -1,6 +1,6 @@
 #include "services/audio/RateBufferCountdown.h"
 
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 namespace services
 {
@@ -14,7 +14,7 @@ void RateBufferCountdown::start (double newRate, int newBuffer, std::uint32_t at
 
 bool RateBufferCountdown::endIfDue (std::uint32_t at)
 {
-    if (! active || elapsedSince (deadline, at) < 0)
+    if (! active || platform::elapsedSince (deadline, at) < 0)
         return false;
     active = false;
     return true;
@@ -22,6 +22,6 @@ bool RateBufferCountdown::endIfDue (std::uint32_t at)
 
 std::int32_t RateBufferCountdown::remainingMs() const
 {
-    return elapsedSince (millisecondsNow(), deadline);
+    return platform::elapsedSince (platform::millisecondsNow(), deadline);
 }
 } // namespace services

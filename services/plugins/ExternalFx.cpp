@@ -1,9 +1,9 @@
 #include "services/plugins/ExternalFx.h"
 
+#include "platform/MonotonicClock.h"
 #include "rig/bounded/BoundedText.h"
 #include "services/plugins/PluginMarkers.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace services
@@ -403,7 +403,7 @@ void ExternalFx::process (juce::AudioBuffer<float>& buffer)
     if (! guard.isLocked())
         return;
 
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = platform::microsecondsNow();
     bool ran = false;
     for (auto& slot : slots)
         if (slot.instance != nullptr && ! slot.bypass.load (std::memory_order_relaxed) && slot.buffer.getNumSamples() >= n)
@@ -415,7 +415,7 @@ void ExternalFx::process (juce::AudioBuffer<float>& buffer)
     float load = 0.9f * smoothedLoad.load (std::memory_order_relaxed);
     if (ran)
     {
-        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        const double elapsed = (double) platform::elapsedSince (started, platform::microsecondsNow()) * 1.0e-6;
         load += 0.1f * (float) (rate.load (std::memory_order_relaxed) * elapsed / n);
     }
     smoothedLoad.store (load, std::memory_order_relaxed);

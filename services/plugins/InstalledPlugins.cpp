@@ -1,8 +1,8 @@
 #include "services/plugins/InstalledPlugins.h"
 
+#include "platform/MonotonicClock.h"
 #include "rig/bounded/BoundedText.h"
 #include "services/files/DamagedFiles.h"
-#include "services/audio/MillisecondCounter.h"
 #include "services/plugins/PluginMarkers.h"
 
 #include <map>
@@ -252,8 +252,8 @@ bool InstalledPlugins::scanStep()
         scanner = std::make_unique<juce::PluginDirectoryScanner> (knownList, *format, format->getDefaultLocationsToSearch(),
                                                                   true, scanMarker(), false);
     }
-    const auto sliceStart = millisecondsNow();
-    while (elapsedSince (sliceStart, millisecondsNow()) < sliceMs)
+    const auto sliceStart = platform::millisecondsNow();
+    while (platform::elapsedSince (sliceStart, platform::millisecondsNow()) < sliceMs)
     {
         progress = scanner->getNextPluginFileThatWillBeScanned();
         juce::String scannedName;

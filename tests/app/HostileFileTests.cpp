@@ -4,8 +4,8 @@
 #include "UserFolderFixture.h"
 
 #include "nam/lstm.h"
+#include "nam/stop_question.h"
 #include "platform/XdgFolders.h"
-#include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 #include "services/settings/CaptureKinds.h"
 #include "services/files/DamagedFiles.h"
@@ -681,7 +681,7 @@ TEST_F (HostileFiles, CapturesOfUnboundedSizeOrWorkAreRefusedPlayedOrLeftCheaply
         size_t bytesAsked = 0;
         const RecordingLogger log;
         {
-            const rig::FileLoadPool::StopWhen left ([&] { return c.outcome == Outcome::stopsWhenLeft && ++asked > leftAfter; });
+            const nam::StopQuestion::InForce left ([&] { return c.outcome == Outcome::stopsWhenLeft && ++asked > leftAfter; });
             const testing_support::Deadline deadline (std::string ("loading ") + c.name);
             const testing_support::ScopedAllocationCounter counter;
             error = capture->loadFile (file).portuguese();

@@ -1,7 +1,7 @@
 #include "ProcessorHarness.h"
 #include "UserFolderFixture.h"
+#include "nam/stop_question.h"
 #include "rig/model/BlockRegistry.h"
-#include "rig/model/FileLoadPool.h"
 #include "rig/model/LoadTexts.h"
 #include "services/files/SafeFiles.h"
 #include "tests/rig/model/MessageLoop.h"
@@ -91,7 +91,7 @@ struct SlowDisk
             const int ticket = disk->asked++;
             return start ([disk, ticket, work = std::move (work)] {
                 ++loadsOnTheSlowDisk;
-                while (disk->holds (ticket) && ! diskAnswersAtExit.load() && ! rig::FileLoadPool::shouldStop())
+                while (disk->holds (ticket) && ! diskAnswersAtExit.load() && ! nam::StopQuestion::inForce().stopRequested())
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 disk->lastLetThroughMs = juce::Time::getMillisecondCounterHiRes();
                 work();

@@ -2,7 +2,7 @@
 #include "SlimmableWavenetFixtures.h"
 
 #include "nam/get_dsp.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/slimmable.h"
 #include "nam/slimmable_wavenet.h"
 #include "tests/support/AllocationCounter.h"
@@ -150,7 +150,7 @@ TEST (SlimmableWavenet, TheLastSizePlaysWhenTheAudioThreadTakesANetworkDuringThe
     float* out = output.data();
     int audioBlocks = 0;
     {
-        const nam::ScopedStopQuestion audioThreadPlays ([&] {
+        const nam::StopQuestion::InForce audioThreadPlays ([&] {
             if (audioBlocks++ == 0)
                 model->process (&in, &out, 64);
             return false;

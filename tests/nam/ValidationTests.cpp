@@ -19,10 +19,10 @@ using nam_test::TempFolder;
 using json = nlohmann::json;
 
 /** The model file read as a load reads it, before its model is built. */
-nam::dspData read_file (const std::filesystem::path& path, const std::function<bool()>& stop_requested = {})
+nam::dspData read_file (const std::filesystem::path& path, const std::function<bool()>& stopWhen = {})
 {
     nam::dspData data;
-    nam::read_nam_file (path, data, stop_requested);
+    nam::read_nam_file (path, data, nam::StopQuestion (stopWhen));
     return data;
 }
 
@@ -118,7 +118,7 @@ TEST (NamFileValidation, ALoadAskedToStopGivesUpAtTheFirstYes)
 
     int asked = 0;
     nam::DspLoadOptions options;
-    options.stop_requested = [&] { return ++asked < 0; };
+    options.stop = nam::StopQuestion ([&] { return ++asked < 0; });
     EXPECT_NE (nam::get_dsp (path, options), nullptr);
     const int questionsInAWholeLoad = asked;
     EXPECT_GE (questionsInAWholeLoad, 100000 / 4096) << "asked too seldom while the weights were read";
@@ -128,7 +128,7 @@ TEST (NamFileValidation, ALoadAskedToStopGivesUpAtTheFirstYes)
     {
         SCOPED_TRACE (yesAt);
         asked = 0;
-        options.stop_requested = [&] { return ++asked == yesAt; };
+        options.stop = nam::StopQuestion ([&] { return ++asked == yesAt; });
         EXPECT_THROW (nam::get_dsp (path, options), nam::LoadStopped);
     }
 }
@@ -142,9 +142,9 @@ TEST (NamFileValidation, BuildingALongModelAsksBetweenItsPieces)
     const auto path = folder.write ("long.nam", nam_test::linear_json (std::vector<float> (300000, 0.25f)).dump());
     int asked = 0;
     nam::DspLoadOptions options;
-    options.stop_requested = [&] { return ++asked < 0; };
+    options.stop = nam::StopQuestion ([&] { return ++asked < 0; });
 
-    read_file (path, options.stop_requested);
+    read_file (path, [&options] { return options.stop.stopRequested(); });
     const int questionsWhileReading = asked;
     asked = 0;
     const auto model = nam::get_dsp (path, options);
@@ -162,7 +162,7 @@ TEST (NamFileValidation, BuildingALongModelAsksBetweenItsPieces)
     {
         SCOPED_TRACE (yesAt);
         asked = 0;
-        options.stop_requested = [&] { return ++asked == yesAt; };
+        options.stop = nam::StopQuestion ([&] { return ++asked == yesAt; });
         EXPECT_THROW (nam::get_dsp (path, options), nam::LoadStopped);
         EXPECT_EQ (asked, yesAt) << "the load went on after it was told to stop";
     }
@@ -170,13 +170,13 @@ TEST (NamFileValidation, BuildingALongModelAsksBetweenItsPieces)
     // Sizing the finished model for the host builds its partitions again, and asks the question in force.
     asked = 0;
     {
-        const nam::ScopedStopQuestion counting ([&] { return ++asked < 0; });
+        const nam::StopQuestion::InForce counting ([&] { return ++asked < 0; });
         model->Reset (44100.0, 256);
     }
     EXPECT_GE (asked, partitions);
     const int questionsInAReset = asked;
     asked = 0;
-    const nam::ScopedStopQuestion stopping ([&] { return ++asked == questionsInAReset / 2; });
+    const nam::StopQuestion::InForce stopping ([&] { return ++asked == questionsInAReset / 2; });
     EXPECT_THROW (model->Reset (48000.0, 128), nam::LoadStopped);
     EXPECT_EQ (asked, questionsInAReset / 2);
 }
@@ -194,7 +194,7 @@ TEST (NamFileValidation, WarmingUpAnLstmAsksBeforeEverySample)
     const auto small = lstm (1, 4);
     int asked = 0;
     {
-        const nam::ScopedStopQuestion counting ([&] { return ++asked < 0; });
+        const nam::StopQuestion::InForce counting ([&] { return ++asked < 0; });
         small->Reset (48000.0, 512);
     }
     EXPECT_GE (asked, small->GetPrewarmSamples());
@@ -204,7 +204,7 @@ TEST (NamFileValidation, WarmingUpAnLstmAsksBeforeEverySample)
     const auto large = lstm (2, 256);
     const int stopAt = 40;
     asked = 0;
-    const nam::ScopedStopQuestion stopping ([&] { return ++asked == stopAt; });
+    const nam::StopQuestion::InForce stopping ([&] { return ++asked == stopAt; });
     EXPECT_THROW (large->Reset (48000.0, 512), nam::LoadStopped);
     EXPECT_EQ (asked, stopAt);
 }

@@ -2,7 +2,7 @@
 
 #include "services/audio/AudioSession.h"
 #include "services/audio/DeviceSignature.h"
-#include "services/audio/MillisecondCounter.h"
+#include "platform/MonotonicClock.h"
 
 #include <cstdint>
 
@@ -64,6 +64,6 @@ struct AudioSessionProbe
     bool confirmedStillPlugged() const { return session.confirmedStillPlugged(); }
 
     /** Takes a dropout sample of the running device now, whenever the last one was taken. */
-    void sampleDropouts() { session.figures.sample (millisecondsNow()); }
+    void sampleDropouts() { session.figures.sample (platform::millisecondsNow()); }
 };
 } // namespace services

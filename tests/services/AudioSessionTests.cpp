@@ -1,3 +1,4 @@
+#include "platform/MonotonicClock.h"
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/FirstStartDevice.h"
 #include "tests/services/AudioSessionProbe.h"
@@ -729,7 +730,7 @@ TEST (AudioSession, RateAndBufferReopenLaterUnderTenSecondsOfMute)
 
     services::AudioSessionProbe { *h.session }.tick();
     EXPECT_TRUE (h.road.temporaryMute);
-    probe.setCountdownDeadline (juce::Time::getMillisecondCounter());
+    probe.setCountdownDeadline (platform::millisecondsNow());
     services::AudioSessionProbe { *h.session }.tick();
     EXPECT_FALSE (h.session->countdown().isActive());
     EXPECT_FALSE (h.road.temporaryMute);

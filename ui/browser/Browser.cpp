@@ -190,7 +190,7 @@ void Browser::itemsFor (rig::Category c, juce::Array<Item>& into) const
     {
         const auto folder = folderFor (c);
         addFileRows (FolderScanner::responses, folder, into, [] (const ScannedFile&) { return true; }, [&] (const juce::File& file) {
-            return Item { "ir", file.getFullPathName(), file.getFileNameWithoutExtension(), relativeFolder (file, folder), -1 };
+            return Item { rig::responseTypeId, file.getFullPathName(), file.getFileNameWithoutExtension(), relativeFolder (file, folder), -1 };
         });
     }
     tellKindsApart (into, firstRow);
@@ -269,7 +269,7 @@ void Browser::showRows (bool rescan)
         if (category == rig::Category::namAmplifiers)
             items.add ({ rig::captureTypeId, {}, tr ("Bloco NAM (vazio)"), {}, -1 });
         else if (category == rig::Category::impulseResponse)
-            items.add ({ "ir", {}, tr ("Bloco IR (vazio)"), {}, -1 });
+            items.add ({ rig::responseTypeId, {}, tr ("Bloco IR (vazio)"), {}, -1 });
         const int first = items.size();
         itemsFor (category, items);
         sortItems (items, first);
@@ -292,7 +292,7 @@ void Browser::chooseFolder()
 {
     const auto launchedFor = category;
     const bool captures = launchedFor == rig::Category::namAmplifiers;
-    const auto* type = rig::BlockRegistry::find (captures ? "nam" : "ir");
+    const auto* type = rig::BlockRegistry::find (captures ? rig::captureTypeId : rig::responseTypeId);
     chooser = std::make_unique<juce::FileChooser> (tr (captures ? "Pasta das capturas NAM" : "Pasta dos IRs de caixa"),
                                                    folderFor (launchedFor), type != nullptr ? type->fileWildcard : juce::String());
     // JUCE lists a folder's files only where files may be chosen: the player must see the captures to know
@@ -445,7 +445,7 @@ void Browser::paintListBoxItem (int row, juce::Graphics& g, int width, int heigh
         g.fillRoundedRectangle (juce::Rectangle<float> (2.0f, 1.0f, (float) width - 4.0f, (float) height - 2.0f), 5.0f);
     }
 
-    const bool emptyBlock = item.file.isEmpty() && (item.typeId == rig::captureTypeId || item.typeId == "ir");
+    const bool emptyBlock = item.file.isEmpty() && (item.typeId == rig::captureTypeId || item.typeId == rig::responseTypeId);
     const bool note = item.typeId.isEmpty();
     const auto nameColour = marked ? colours::towardsWhite (categoryAccent ((int) category), 10, 13)
                                    : (note ? colours::faint : (emptyBlock ? colours::dim : colours::text));

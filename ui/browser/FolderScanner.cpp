@@ -72,7 +72,7 @@ bool FolderScanner::waitUntilIdle (int timeoutMs)
 
 const rig::BlockType& FolderScanner::typeOf (Kind kind)
 {
-    return *rig::BlockRegistry::find (kind == captures ? rig::captureTypeId : "ir");
+    return *rig::BlockRegistry::find (kind == captures ? rig::captureTypeId : rig::responseTypeId);
 }
 
 FolderListing FolderScanner::scan (Kind kind, const juce::File& folder, const std::atomic<bool>& stop)

@@ -1,9 +1,9 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
 
+#include "nam/stop_question.h"
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/dsp/Gain.h"
 #include "rig/bounded/ResponseFile.h"
-#include "rig/model/FileLoadPool.h"
 #include "rig/model/FreedMemory.h"
 #include "rig/model/LoadTexts.h"
 #include "rig/model/ResponseReport.h"
@@ -52,7 +52,7 @@ Report CabIrBlock::finishPreparation()
     try
     {
         // A newer prepare, or nobody, wants this conversion: it stops and leaves the block to the next one.
-        convolver.installForRate (convolver.preparedRate(), &FileLoadPool::shouldStop);
+        convolver.installForRate (convolver.preparedRate(), nam::StopQuestion::inForce());
     }
     catch (...)
     {
@@ -180,7 +180,7 @@ Report CabIrBlock::loadFile (const juce::File& file)
 {
     try
     {
-        auto response = bounded::readResponse (file, bounded::blockResponseLimits, &FileLoadPool::shouldStop);
+        auto response = bounded::readResponse (file, bounded::blockResponseLimits, nam::StopQuestion::inForce());
         if (response.refusal != bounded::ResponseRefusal::none)
         {
             returnFreedMemory();
@@ -193,7 +193,7 @@ Report CabIrBlock::loadFile (const juce::File& file)
             responseReady.store (true, std::memory_order_release);
             setLoadedFile (file);
         };
-        if (! convolver.replaceSource (std::move (response.samples), response.sampleRate, &FileLoadPool::shouldStop,
+        if (! convolver.replaceSource (std::move (response.samples), response.sampleRate, nam::StopQuestion::inForce(),
                                        saveAlongside))
             return Report::of (loadTexts::impulseUnreadable); // stopped: nobody hears this report
         return {};

@@ -3,13 +3,12 @@
 #include "nam/get_dsp.h"
 #include "nam/limits.h"
 #include "nam/load_failure.h"
-#include "nam/load_stop.h"
 #include "nam/slimmable.h"
+#include "nam/stop_question.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/engine/CaptureGain.h"
 #include "rig/blocks/capture/engine/EngineFailure.h"
 #include "rig/bounded/ResponseFile.h"
-#include "rig/model/FileLoadPool.h"
 #include "rig/model/FreedMemory.h"
 #include "rig/model/LoadTexts.h"
 #include "rig/model/ResponseReport.h"
@@ -52,7 +51,7 @@ std::variant<nam::dspData, Report> readImpulseResponse (const juce::File& file)
 {
     auto limits = bounded::blockResponseLimits;
     limits.maxFrames = nam::limits::MAX_RECEPTIVE_FIELD;
-    auto response = bounded::readResponse (file, limits, &FileLoadPool::shouldStop);
+    auto response = bounded::readResponse (file, limits, nam::StopQuestion::inForce());
     if (response.refusal != bounded::ResponseRefusal::none)
         return responseRefusalReport (response.refusal, file);
     const int frames = response.samples.getNumSamples();
@@ -76,7 +75,6 @@ std::optional<Report> readCapture (const juce::File& file, std::unique_ptr<nam::
     {
         nam::DspLoadOptions options;
         options.prewarm_on_reset = false;
-        options.stop_requested = &FileLoadPool::shouldStop;
         if (! isImpulseResponse (file))
         {
             model = nam::get_dsp (std::filesystem::path (file.getFullPathName().toStdString()), options);
@@ -157,7 +155,6 @@ Report NamAmpBlock::finishPreparation()
     auto loading = holder.loading();
     if (! rebuildDue.load())
         return {};
-    const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     Report error;
     if (loading.hasStaleEngine())
     {
@@ -300,8 +297,6 @@ Report NamAmpBlock::loadCapture (CaptureEngineHolder::Loading& loading, const ju
 
     std::unique_ptr<CaptureEngineHolder::Engine> engine;
     std::optional<captureGain::Verdict> verdict;
-    // Sizing the model for the host builds its history and partitions again, as long as building it took.
-    const nam::ScopedStopQuestion asks (&FileLoadPool::shouldStop);
     if (const auto failure = engineFailure ([&] {
             // A capture that can run smaller always plays at its full size here; choosing a size builds it.
             if (auto* slimmable = dynamic_cast<nam::SlimmableModel*> (model.get()))

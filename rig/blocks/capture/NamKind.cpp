@@ -1,6 +1,6 @@
 #include "rig/blocks/capture/NamKind.h"
 
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 
 #include <chrono>
 #include <filesystem>
@@ -47,8 +47,8 @@ bool isSpace (char c)
 NamKind readKind (const juce::File& file)
 {
     // The browser asks on the message thread: a FIFO named like a capture, or swapped in for one, must not hold it.
-    bounded::RegularFileStream stream (file);
-    if (stream.opened() != bounded::RegularFileStream::Opened::ok)
+    decoding::RegularFileStream stream (file);
+    if (stream.opened() != decoding::RegularFileStream::Opened::ok)
         return NamKind::unclassified;
 
     std::string head (probeBytes, '\0');

@@ -1,6 +1,6 @@
 #include "rig/decoding/decoder/FileDecode.h"
 
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,8 +12,6 @@ namespace rig::decoding::childDecode
 {
 namespace
 {
-using bounded::RegularFileStream;
-
 /**
     The stream a decoder reads, telling whether it was asked for bytes past the file's end. JUCE's FLAC reader reads
     the frames a file no longer holds as silence: a decoder that met the end while samples were still owed read a

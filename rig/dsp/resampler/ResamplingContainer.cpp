@@ -1,5 +1,7 @@
 #include "rig/dsp/resampler/ResamplingContainer.h"
 
+#include "platform/MonotonicClock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,7 +24,9 @@ void ShortfallLog::add (const Shortfalls& shortfalls) noexcept
 
 bool ShortfallLog::report (std::ostream& stream, std::uint32_t nowMs, std::uint32_t minIntervalMs)
 {
-    if (pending.load (std::memory_order_acquire) == 0 || (reportedBefore && nowMs - lastReportMs < minIntervalMs))
+    const auto sinceLast = platform::elapsedSince (lastReportMs, nowMs);
+    if (pending.load (std::memory_order_acquire) == 0
+        || (reportedBefore && sinceLast >= 0 && sinceLast < (std::int32_t) minIntervalMs))
         return false;
 
     const auto count = pending.exchange (0, std::memory_order_acquire);

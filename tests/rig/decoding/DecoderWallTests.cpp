@@ -3,6 +3,7 @@
 #include "rig/decoding/ChildDecode.h"
 #include "rig/decoding/DecoderWall.h"
 
+#include "nam/stop_question.h"
 #include "rig/bounded/ResponseFile.h"
 #include "rig/model/ResponseReport.h"
 #include "tests/support/CompressedResponseBytes.h"
@@ -154,7 +155,7 @@ TEST (DecoderWall, ALeftLoadKillsItsDecodingProcess)
     decoderSeen = 0;
     stoppedAt = 0;
     std::atomic<int> refusal { -1 };
-    std::thread load ([&] { refusal = (int) rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &stopOnceTheDecoderRuns).refusal; });
+    std::thread load ([&] { refusal = (int) rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, nam::StopQuestion (&stopOnceTheDecoderRuns)).refusal; });
 
     // Generous for a loaded machine; a process never killed stays far longer, blocked on its full pipe.
     const auto bound = std::chrono::seconds (5);
@@ -244,7 +245,7 @@ TEST (DecoderWall, TheDecodingProcessRunsUnderItsLimits)
     ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
     decodersLimits = {};
     const testing_support::Deadline deadline ("the decoding process's limits", 120.0);
-    EXPECT_EQ (rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &noteTheDecodersLimits).refusal,
+    EXPECT_EQ (rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, nam::StopQuestion (&noteTheDecodersLimits)).refusal,
                ResponseRefusal::stopped);
     ASSERT_TRUE (decodersLimits.isNotEmpty());
     for (const auto& [name, value] : decodersOwnLimits())
@@ -387,7 +388,7 @@ TEST (DecoderWall, AStoppedDecoderIsLetGoSoon)
     stalledDecoder = 0;
     stalledAt = 0;
     const testing_support::Deadline deadline ("a stopped decoding process", 120.0);
-    const auto refusal = rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, &stallTheDecoder).refusal;
+    const auto refusal = rig::bounded::readResponse (file, rig::bounded::blockResponseLimits, nam::StopQuestion (&stallTheDecoder)).refusal;
     const auto held = std::chrono::duration<double> (Clock::now().time_since_epoch() - Clock::duration (stalledAt.load())).count();
     ASSERT_NE (stalledDecoder.load(), 0);
     EXPECT_EQ (refusal, ResponseRefusal::decoderStalled);

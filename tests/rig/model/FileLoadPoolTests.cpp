@@ -1,5 +1,7 @@
 #include "rig/model/FileLoadPool.h"
 
+#include "nam/stop_question.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,14 +35,14 @@ TEST (FileLoadPool, ClosingStopsTheLoadUnderWayAndDropsTheRest)
     auto heldByLater = std::make_shared<int> (0);
     ASSERT_TRUE (pool.start ([&] {
         begun = true;
-        ASSERT_TRUE (waitFor ([] { return rig::FileLoadPool::shouldStop(); }));
+        ASSERT_TRUE (waitFor ([] { return nam::StopQuestion::inForce().stopRequested(); }));
         sawStop = true;
         std::this_thread::sleep_for (std::chrono::milliseconds (20)); // a stage that ends after the question
         ended = true;
     }));
     ASSERT_TRUE (pool.start ([&, heldByLater] { laterRan = true; }));
     ASSERT_TRUE (waitFor ([&] { return begun.load(); }));
-    EXPECT_FALSE (rig::FileLoadPool::shouldStop()) << "a thread that runs no load is never told to stop";
+    EXPECT_FALSE (nam::StopQuestion::inForce().stopRequested()) << "a thread that runs no load is never told to stop";
 
     EXPECT_TRUE (pool.close (rig::FileLoadPool::closeBoundMs));
     EXPECT_TRUE (sawStop);
@@ -50,27 +52,32 @@ TEST (FileLoadPool, ClosingStopsTheLoadUnderWayAndDropsTheRest)
     EXPECT_FALSE (pool.start ([&] { laterRan = true; }));
 }
 
-// A load asks the questions around it, innermost first, and the outer one again once the inner has gone.
+// A load asks the questions around it: the inner one while it lives, the outer ones through it (the pool's closing
+// through the question of a left block), and the outer one alone once the inner has gone.
 TEST (FileLoadPool, ALoadHearsTheQuestionsAroundIt)
 {
     rig::FileLoadPool pool;
     std::atomic<bool> outerSays { false }, innerSays { false };
     std::atomic<int> answers { 0 };
     ASSERT_TRUE (pool.start ([&] {
-        const rig::FileLoadPool::StopWhen outer ([&] { return outerSays.load(); });
-        int seen = rig::FileLoadPool::shouldStop() ? 1 : 0;
+        const nam::StopQuestion::InForce outer ([&] { return outerSays.load(); });
+        int seen = nam::StopQuestion::inForce().stopRequested() ? 1 : 0;
         {
-            const rig::FileLoadPool::StopWhen inner ([&] { return innerSays.load(); });
+            const nam::StopQuestion::InForce inner ([&] { return innerSays.load(); });
             innerSays = true;
-            seen += rig::FileLoadPool::shouldStop() ? 10 : 0;
+            seen += nam::StopQuestion::inForce().stopRequested() ? 10 : 0;
         }
-        seen += rig::FileLoadPool::shouldStop() ? 100 : 0;
+        seen += nam::StopQuestion::inForce().stopRequested() ? 100 : 0;
         outerSays = true;
-        seen += rig::FileLoadPool::shouldStop() ? 1000 : 0;
+        seen += nam::StopQuestion::inForce().stopRequested() ? 1000 : 0;
+        {
+            const nam::StopQuestion::InForce quiet ([] { return false; });
+            seen += nam::StopQuestion::inForce().stopRequested() ? 100000 : 0;
+        }
         answers = seen + 10000;
     }));
     ASSERT_TRUE (waitFor ([&] { return answers.load() != 0; }));
-    EXPECT_EQ (answers.load(), 11010);
+    EXPECT_EQ (answers.load(), 111010);
 }
 
 // A load that does not heed the question past the bound is left to end on its own: close returns, and the load
@@ -88,7 +95,7 @@ TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwnAndIsNotWai
             begun->store (true);
             while (! released->load())
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            ended->store (rig::FileLoadPool::shouldStop());
+            ended->store (nam::StopQuestion::inForce().stopRequested());
         }));
         ASSERT_TRUE (waitFor ([&] { return begun->load(); }));
         EXPECT_FALSE (pool.close (20));

@@ -1,9 +1,10 @@
 #include "rig/bounded/ResponseFile.h"
 
+#include "nam/stop_question.h"
 #include "rig/decoding/ChildDecode.h"
 
 #include "tests/support/AllocationCounter.h"
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 #include "tests/support/CompressedResponseBytes.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/ResponseFileBytes.h"
@@ -375,10 +376,7 @@ TEST_F (ResponseFile, RefusesWhatNoResponseIsBeforeAskingForItsMemory)
     }
 }
 
-bool alwaysStop()
-{
-    return true;
-}
+const nam::StopQuestion alwaysStop ([] { return true; });
 
 TEST_F (ResponseFile, AReadToldToStopStopsBeforeTheSamples)
 {
@@ -399,7 +397,7 @@ TEST_F (ResponseFile, AReadToldToStopStopsBeforeTheSamples)
             writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
         }
         EXPECT_EQ (rig::bounded::readResponse (file, limits).refusal, ResponseRefusal::none);
-        EXPECT_EQ (rig::bounded::readResponse (file, limits, &alwaysStop).refusal, ResponseRefusal::stopped);
+        EXPECT_EQ (rig::bounded::readResponse (file, limits, alwaysStop).refusal, ResponseRefusal::stopped);
     }
 }
 
@@ -552,7 +550,7 @@ TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
         const char* name;
         Bytes content;
         const char* fileName;
-        bool (*shouldStop)();
+        bool (*stopWhen)(); // none: the read is never asked to stop
         ResponseRefusal expected;
     };
     const Hostile cases[] = {
@@ -580,7 +578,8 @@ TEST_F (ResponseFile, HostileCompressedFilesCostOneRefusal)
         const testing_support::Deadline deadline (c.name, 30.0);
         const ResidentGrowth resident;
         const auto started = ReadClock::now();
-        const auto response = rig::bounded::readResponse (file, limits, c.shouldStop);
+        const nam::StopQuestion stop (c.stopWhen);
+        const auto response = rig::bounded::readResponse (file, limits, stop);
         const auto ended = ReadClock::now();
         EXPECT_EQ (response.refusal, c.expected);
         // Refused for what the file is, never by the wall's wait (the decoding process's own limits are tested alone).
@@ -601,13 +600,13 @@ TEST_F (ResponseFile, TheStreamEndsForEveryReaderWhenStoppedOrCut)
     const auto file = write ("picture.flac", flacWithPicture (4800, 0xFFFFFF));
     {
         const testing_support::Deadline deadline ("a FLAC reader over a stopped stream", 30.0);
-        auto* stream = new rig::bounded::RegularFileStream (file, &alwaysStop);
+        auto* stream = new rig::decoding::RegularFileStream (file, alwaysStop);
         const std::unique_ptr<juce::AudioFormatReader> reader (juce::FlacAudioFormat().createReaderFor (stream, true));
         EXPECT_EQ (reader, nullptr);
     }
     {
         const testing_support::Deadline deadline ("a FLAC reader over a cut stream", 30.0);
-        auto* stream = new rig::bounded::RegularFileStream (file);
+        auto* stream = new rig::decoding::RegularFileStream (file);
         ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 1 << 20), 0);
         EXPECT_FALSE (stream->isExhausted());
         // The picture ends the file: the reader opens on what came before, and finds no frame.

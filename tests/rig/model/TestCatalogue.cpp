@@ -1,7 +1,7 @@
 #include "tests/rig/model/TestCatalogue.h"
 
+#include "nam/stop_question.h"
 #include "rig/model/BlockRegistry.h"
-#include "rig/model/FileLoadPool.h"
 
 #include <chrono>
 
@@ -49,7 +49,7 @@ bool FileGate::waitUntilReleased (const juce::String& fileName)
     std::unique_lock<std::mutex> guard (mutex);
     waiting.add (fileName);
     // A load that is told to stop gives up its wait, as a real one gives up its parse: nobody releases it then.
-    while (! released.contains (fileName) && ! rig::FileLoadPool::shouldStop())
+    while (! released.contains (fileName) && ! nam::StopQuestion::inForce().stopRequested())
         changed.wait_for (guard, std::chrono::milliseconds (2));
     waiting.removeString (fileName);
     return released.contains (fileName);

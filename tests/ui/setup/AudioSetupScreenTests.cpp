@@ -1,3 +1,4 @@
+#include "platform/MonotonicClock.h"
 #include "services/settings/AppSettings.h"
 #include "tests/app/meters/MetersProbe.h"
 #include "tests/app/road/AudioRoadProbe.h"
@@ -777,9 +778,9 @@ TEST (AudioSetupScreen, CountdownShowsSecondsTargetAndWhatFollows)
         const auto image = s.probe().countdown().createComponentSnapshot ({ 0, 0, 1320, 870 });
         return image.getPixelAt (430 + 32 + 200, 285 + 187); // the middle of the bar's track
     };
-    session.showCountdown (48000.0, 128, juce::Time::getMillisecondCounter() - 10);
+    session.showCountdown (48000.0, 128, platform::millisecondsNow() - 10);
     EXPECT_EQ (barTrack(), juce::Colour (0xff26272e));
-    session.setCountdownDeadline (juce::Time::getMillisecondCounter() + 9000);
+    session.setCountdownDeadline (platform::millisecondsNow() + 9000);
     EXPECT_EQ (barTrack(), juce::Colour (0xffffd60a));
     session.dropCountdown();
 }

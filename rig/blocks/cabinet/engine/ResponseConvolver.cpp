@@ -77,7 +77,7 @@ namespace
 } // namespace
 
 juce::AudioBuffer<float> ResponseConvolver::convertRate (const juce::AudioBuffer<float>& input, double sourceRate,
-                                                         double hostRate, bool (*shouldStop)())
+                                                         double hostRate, const nam::StopQuestion& stop)
 {
     if (! converts (sourceRate, hostRate) || input.getNumChannels() == 0)
         return input;
@@ -104,7 +104,7 @@ juce::AudioBuffer<float> ResponseConvolver::convertRate (const juce::AudioBuffer
     for (int j = 0; j < numOut; ++j)
     {
         // A few milliseconds of work between two questions, whatever the ratio.
-        if (shouldStop != nullptr && j % 2048 == 0 && shouldStop())
+        if (j % 2048 == 0 && stop.stopRequested())
             return {};
         const double t = j / ratio;
         const int first = std::max (0, (int) std::ceil (t - halfWidth));
@@ -141,7 +141,7 @@ juce::AudioBuffer<float> ResponseConvolver::convertRate (const juce::AudioBuffer
 
 juce::AudioBuffer<float> ResponseConvolver::responseToPlay (const juce::AudioBuffer<float>& source,
                                                             double sourceRate, double hostRate,
-                                                            bool (*shouldStop)())
+                                                            const nam::StopQuestion& stop)
 {
     // The louder channel's energy is taken from the file's own samples: a conversion keeps the waveform, so it
     // scales the energy with the response's length, and a response normalised after it would play 3 dB louder
@@ -158,7 +158,7 @@ juce::AudioBuffer<float> ResponseConvolver::responseToPlay (const juce::AudioBuf
     }
     const double lengthRatio = converts (sourceRate, hostRate) ? hostRate / sourceRate : 1.0;
 
-    const auto response = convertRate (source, sourceRate, hostRate, shouldStop);
+    const auto response = convertRate (source, sourceRate, hostRate, stop);
     if (response.getNumChannels() == 0 && source.getNumChannels() > 0)
         return {}; // stopped
     const int channels = response.getNumChannels();
@@ -226,12 +226,12 @@ void ResponseConvolver::reset()
     fadePosition = fadeLength();
 }
 
-bool ResponseConvolver::replaceSource (juce::AudioBuffer<float>&& response, double responseRate, bool (*shouldStop)(),
+bool ResponseConvolver::replaceSource (juce::AudioBuffer<float>&& response, double responseRate, const nam::StopQuestion& stop,
                                        const std::function<void()>& alongside)
 {
     const juce::ScopedLock sl (lock);
     const double rate = hostRate.load();
-    const auto played = responseToPlay (response, responseRate, rate, shouldStop);
+    const auto played = responseToPlay (response, responseRate, rate, stop);
     if (played.getNumChannels() == 0)
         return false;
     source = std::move (response);
@@ -242,13 +242,13 @@ bool ResponseConvolver::replaceSource (juce::AudioBuffer<float>&& response, doub
     return true;
 }
 
-bool ResponseConvolver::installForRate (double rate, bool (*shouldStop)())
+bool ResponseConvolver::installForRate (double rate, const nam::StopQuestion& stop)
 {
     const juce::ScopedLock sl (lock);
     if (source.getNumSamples() == 0 || sameRate (installedRate, rate))
         return false;
 
-    const auto played = responseToPlay (source, sourceRate, rate, shouldStop);
+    const auto played = responseToPlay (source, sourceRate, rate, stop);
     if (played.getNumChannels() == 0)
         return false;
     handOver (makeConvolution (played), rate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nam/partitioned_convolution.h"
+#include "nam/stop_question.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -29,6 +30,13 @@ namespace rig
     replaces plays on through the crossfade, then waits until the next swap puts it back in the hand-over, where the
     next install or the destructor frees it.
 
+    Where the cabinet was first designed on JUCE's convolution, it plays through the engine's instead: JUCE's builds
+    its engines on a loader thread of its own, one per cabinet, beyond the reach of the rig's load threads, so a left
+    preset could not stop that work and a quit could not bound it; the engine's convolution is built where the load
+    thread converts the response, allocates nothing once built, is zero-latency as JUCE's is, and is the one the
+    linear captures already run, so one convolution is tested and measured for both. The hand-over and the
+    crossfade below stand in for the ones JUCE's convolution would have brought.
+
     A response that replaces another while audio runs fades in over 50 ms while the old one fades out, both
     fed the same input: switching abruptly would start the new convolution from silent history, a click and
     a gap in the wet sound. 50 ms is long enough that the step between two cabinets is heard as a change of
@@ -44,9 +52,9 @@ class ResponseConvolver
 public:
     /** Band-limited conversion of a mono or stereo response from `sourceRate` to `hostRate`
         (Kaiser-windowed sinc, 32 zero crossings a side). Rates within 0.5 Hz, or not positive, copy. Asks
-        `shouldStop` (when given) between pieces of the work, and gives an empty buffer when it says stop. */
+        `stop` between pieces of the work, and gives an empty buffer when it says stop. */
     static juce::AudioBuffer<float> convertRate (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                 double hostRate, bool (*shouldStop)() = nullptr);
+                                                 double hostRate, const nam::StopQuestion& stop = nam::StopQuestion::never());
 
     /** Sets the host rate and sizes the fade for it; a response handed over and not yet taken plays from the next
         call without a fade. Converts nothing: `installForRate` does, on a loader thread. The convolution takes
@@ -58,22 +66,22 @@ public:
     /** Takes a two-channel response at `sourceRate` as the new source, installs it for the host rate and calls
         `alongside`, as one step that no other load's overlaps: of loads that overlap, the one that commits last is
         both the response that plays and what `alongside` records with it (the block's saved path). When
-        `shouldStop` says stop during the conversion, keeps the source there was, calls nothing and returns false.
+        `stop` says stop during the conversion, keeps the source there was, calls nothing and returns false.
         Loader threads. */
-    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, bool (*shouldStop)() = nullptr,
+    bool replaceSource (juce::AudioBuffer<float>&& response, double sourceRate, const nam::StopQuestion& stop = nam::StopQuestion::never(),
                         const std::function<void()>& alongside = {});
 
     /** Converts the source for `hostRate` and hands it to the audio thread, unless that rate is installed
-        already, there is no source or `shouldStop` said stop; true when a response was handed over. */
-    bool installForRate (double hostRate, bool (*shouldStop)() = nullptr);
+        already, there is no source or `stop` said stop; true when a response was handed over. */
+    bool installForRate (double hostRate, const nam::StopQuestion& stop = nam::StopQuestion::never());
     /** The rate `prepare` last set. Any thread. */
     double preparedRate() const noexcept { return hostRate.load(); }
 
     /** What the convolution plays at `hostRate` for a response at `sourceRate`: converted, silent ends trimmed,
         and as loud as the file scaled to an energy of 0.125 (louder channel) at its own rate, whatever the host
-        rate; a silent response stays silent. Empty when `shouldStop` said stop during the conversion. */
+        rate; a silent response stays silent. Empty when `stop` said stop during the conversion. */
     static juce::AudioBuffer<float> responseToPlay (const juce::AudioBuffer<float>& source, double sourceRate,
-                                                    double hostRate, bool (*shouldStop)() = nullptr);
+                                                    double hostRate, const nam::StopQuestion& stop = nam::StopQuestion::never());
 
     /** Convolves the first `numSamples` samples of both channels in place; audio thread only. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

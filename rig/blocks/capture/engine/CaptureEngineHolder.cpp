@@ -2,8 +2,9 @@
 
 #include "rig/blocks/capture/engine/EngineFailure.h"
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/model.h"
+#include "platform/MonotonicClock.h"
 #include "rig/dsp/Finite.h"
 #include "rig/dsp/Gain.h"
 
@@ -123,6 +124,9 @@ void CaptureEngineHolder::Engine::rebuildFor (double newHostRate, int newMaxBloc
 
         auto newResampler = std::make_unique<Resampler> (modelRate);
         newResampler->Reset (newHostRate, newMaxBlock);
+        // The resampler's design figure, where the first design measured where an impulse peaks: a 2:1
+        // conversion loses an impulse between its samples, so the peak's place is not the delay the player hears,
+        // while the design figure holds a tone's delay within 1 ms at every block size and pair of rates.
         latencySamples = (int) std::lround (newResampler->LatencySamples());
         resampler = std::move (newResampler);
         innerProcess = [rawModel = model.get()] (float** in, float** out, int count) {
@@ -362,7 +366,7 @@ std::optional<juce::String> CaptureEngineHolder::rebuildStaleEngine()
     if (stale == nullptr)
         return std::nullopt;
     const int startedAt = formatChanges.load();
-    const nam::ScopedStopQuestion asks ([this, startedAt] { return formatChanges.load() != startedAt; });
+    const nam::StopQuestion::InForce asks ([this, startedAt] { return formatChanges.load() != startedAt; });
     bool stopped = false;
     const auto failure = engineFailure ([&] {
         try
@@ -394,6 +398,6 @@ void CaptureEngineHolder::snapGains()
 
 void CaptureEngineHolder::reportWarnings()
 {
-    shortfallLog.report (std::cerr, juce::Time::getMillisecondCounter());
+    shortfallLog.report (std::cerr, platform::millisecondsNow());
 }
 } // namespace rig

@@ -1,7 +1,7 @@
 #include "rig/blocks/capture/engine/CaptureGain.h"
 
 #include "nam/linear.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/lstm.h"
 #include "nam/model.h"
 #include "nam/staged_real_fft.h"
@@ -55,7 +55,7 @@ float peakResponse (const std::vector<float>& taps)
     // must not wait out.
     for (int step = 0; step < fft.forwardSteps(); ++step)
     {
-        nam::stop_point();
+        nam::StopQuestion::inForce().throwIfStopRequested();
         fft.forwardStep (data.data(), step);
     }
     float peak = 0.0f;
@@ -110,7 +110,7 @@ std::optional<Verdict> judge (nam::DSP& model, double modelRate, int maxBlock, d
         const float peak = (float) (gainOf (levelDb + inputDb) * std::sqrt (3.0));
         for (int start = 0; start < length && finite; start += pieceLength)
         {
-            nam::stop_point();
+            nam::StopQuestion::inForce().throwIfStopRequested();
             const int count = std::min (pieceLength, length - start);
             for (int i = 0; i < count; ++i)
                 input[(size_t) i] = peak * noise.next();

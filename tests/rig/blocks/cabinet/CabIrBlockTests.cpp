@@ -1,7 +1,7 @@
 #include "rig/blocks/cabinet/CabIrBlock.h"
+#include "nam/stop_question.h"
 #include "rig/blocks/cabinet/CabinetParams.h"
 #include "rig/model/BlockRegistry.h"
-#include "rig/model/FileLoadPool.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TempFolder.h"
@@ -706,7 +706,7 @@ TEST_F (CabIrBlockTest, AConversionForANewRateStopsWhenTheLoadIsLeft)
     ASSERT_EQ (block->loadFile (writeWav ("left.wav", response)).portuguese(), "");
     block->prepare (44100, 512);
     {
-        const rig::FileLoadPool::StopWhen left (&stopAtOnce);
+        const nam::StopQuestion::InForce left (&stopAtOnce);
         EXPECT_EQ (block->finishPreparation().portuguese(), "");
     }
     EXPECT_TRUE (settlesTo (*block, expectedImpulseOutput (response))) << "nothing converted: the old response plays on";

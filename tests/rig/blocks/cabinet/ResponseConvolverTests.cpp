@@ -139,7 +139,7 @@ TEST (ResponseConvolverCommit, AnOverlappingLoadWaitsForTheRecordOfTheOneBefore)
     bool secondDuringFirst = false;
     std::vector<const char*> records; // written by the commits alone
     std::thread first ([&] {
-        cab.replaceSource (cabNoise (64), 48000, nullptr, [&] {
+        cab.replaceSource (cabNoise (64), 48000, nam::StopQuestion::never(), [&] {
             firstRecording = true;
             // Time enough for a load that did not wait to commit, even on a loaded machine.
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -150,7 +150,7 @@ TEST (ResponseConvolverCommit, AnOverlappingLoadWaitsForTheRecordOfTheOneBefore)
     while (! firstRecording.load())
         std::this_thread::yield();
     std::thread second ([&] {
-        cab.replaceSource (cabNoise (32), 48000, nullptr, [&] { records.push_back ("second"); });
+        cab.replaceSource (cabNoise (32), 48000, nam::StopQuestion::never(), [&] { records.push_back ("second"); });
         secondCommitted = true;
     });
     first.join();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "nam/registry.h"
 #include "nam/slimmable.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
@@ -80,7 +80,7 @@ struct ResetStall
         {
             while (! released.load() && std::chrono::steady_clock::now() < giveUp)
             {
-                nam::stop_point();
+                nam::StopQuestion::inForce().throwIfStopRequested();
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
         }

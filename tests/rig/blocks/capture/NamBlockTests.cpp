@@ -1,7 +1,7 @@
 #include "tests/support/TonePhasor.h"
 
 #include "nam/get_dsp.h"
-#include "nam/load_stop.h"
+#include "nam/stop_question.h"
 #include "rig/blocks/capture/CaptureParams.h"
 #include "rig/blocks/capture/NamAmpBlock.h"
 #include "rig/blocks/capture/engine/CaptureGain.h"
@@ -1181,7 +1181,7 @@ TEST (CaptureGain, TheLoadsCheckGivesUpOnceItsLoadIsNoLongerWanted)
         SCOPED_TRACE (name);
         const auto model = nam::get_dsp (file);
         int asked = 0;
-        const nam::ScopedStopQuestion unwanted ([&asked] { return ++asked > 1; });
+        const nam::StopQuestion::InForce unwanted ([&asked] { return ++asked > 1; });
         EXPECT_THROW (rig::captureGain::judge (*model, 48000.0, 256, 0.0, 0.0), nam::LoadStopped);
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "nam/stop_question.h"
+
 #include <juce_core/juce_core.h>
 
-namespace rig::bounded
+namespace rig::decoding
 {
 /**
     A regular file's bytes as a stream. The file is opened without waiting and checked on the open descriptor,
@@ -23,7 +25,7 @@ public:
         unreadable
     };
 
-    explicit RegularFileStream (const juce::File& file, bool (*shouldStop)() = nullptr);
+    explicit RegularFileStream (const juce::File& file, const nam::StopQuestion& stop = nam::StopQuestion::never());
     /** Takes over a descriptor another process opened and checked, whose file was `expectedLength` bytes long
         then: a file that is shorter now reads as one cut, however it came to be. */
     RegularFileStream (int descriptor, juce::int64 expectedLength);
@@ -49,7 +51,7 @@ private:
     int fd = -1;
     Opened state = Opened::unreadable;
     juce::int64 length = 0, position = 0;
-    bool (*stopQuestion)() = nullptr;
+    const nam::StopQuestion* stopQuestion = &nam::StopQuestion::never();
     bool wasStopped = false, wasCut = false;
 };
-} // namespace rig::bounded
+} // namespace rig::decoding

@@ -1,4 +1,4 @@
-#include "rig/bounded/RegularFileStream.h"
+#include "rig/decoding/RegularFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace rig::bounded
+namespace rig::decoding
 {
-RegularFileStream::RegularFileStream (const juce::File& file, bool (*shouldStop)()) : stopQuestion (shouldStop)
+RegularFileStream::RegularFileStream (const juce::File& file, const nam::StopQuestion& stop) : stopQuestion (&stop)
 {
     // Non-blocking: opening a FIFO for reading otherwise waits for a writer that never comes, and a device's
     // open may wait on the device.
@@ -54,7 +54,7 @@ int RegularFileStream::read (void* destination, int bytes)
 {
     if (state != Opened::ok || bytes <= 0)
         return 0;
-    if (stopQuestion != nullptr && stopQuestion())
+    if (stopQuestion->stopRequested())
     {
         wasStopped = true;
         return 0;
@@ -83,4 +83,4 @@ bool RegularFileStream::setPosition (juce::int64 newPosition)
     position = juce::jlimit<juce::int64> (0, length, newPosition);
     return position == newPosition;
 }
-} // namespace rig::bounded
+} // namespace rig::decoding
