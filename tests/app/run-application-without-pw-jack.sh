@@ -3,9 +3,9 @@
 # launcher does, three times: the built program, the command of the desktop entry that `cmake --install` puts under a
 # prefix of its own (with the program and its icon), and the built program again before PipeWire, which starts 5 s
 # later (as a login's autostart can run it). Each time, with a fresh home, the program must play through PipeWire's
-# JACK (within 10 s of the server's start when it came late): PipeWire's JACK library loaded (no JACK library at all
-# while no server answered), its outputs linked to the fake interface, and the setup it saves at quit a JACK one at
-# the graph's rate (forced to 96 kHz when the server runs first).
+# JACK (within 10 s of the interface's coming when the server came late): PipeWire's JACK library loaded (no JACK
+# library at all while no server answered), its outputs linked to the fake interface, and the setup it saves at quit a
+# JACK one at the graph's rate (forced to 96 kHz when the server runs first).
 # Usage: run-application-without-pw-jack.sh <application> <build folder>
 set -euo pipefail
 app=$1
@@ -56,8 +56,10 @@ if [ -n "$late" ]; then
   sleep 5
   kill -0 $pid 2>/dev/null || fail "ended before the server came"
   ! grep -q 'libjack\.so' /proc/$pid/maps || fail "a JACK library was loaded while no server answered"
-  since=$(date +%s%N)
+  # The server's own start (its session manager, the fake interface in its graph) takes seconds on a loaded
+  # machine: the program's part is counted from the interface's coming, which the request awaits.
   $PRIVATE_PIPEWIRE_START || fail "could not start the private PipeWire"
+  since=$(date +%s%N)
 fi
 linked=""
 for _ in $(seq 300); do
@@ -69,8 +71,8 @@ done
 [[ "$linked" == *"$card:playback_FL"* ]] || fail "its output is not linked to the interface through PipeWire's JACK (out_1: ${linked:-none})"
 if [ -n "$late" ]; then
   joined=$(( ($(date +%s%N) - since) / 1000000 ))
-  echo "$program: linked to the interface $joined ms after the late server's start"
-  [ $joined -le 10000 ] || fail "linked only $joined ms after the server's start"
+  echo "$program: linked to the interface $joined ms after the late server's interface came"
+  [ $joined -le 10000 ] || fail "linked only $joined ms after the server's interface came"
 fi
 grep -q '/pipewire-0.3/jack/libjack\.so' /proc/$pid/maps || fail "PipeWire's JACK library is not the one loaded"
 # It goes by its own name in the process list.

@@ -6,6 +6,7 @@
 // undone at once by its socket unit; a card PipeWire offered taken after PipeWire restarted.
 // The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
 // This executable links none either, so that nothing but the program's own loading decides which library it calls.
+#include "platform/AudioServerSockets.h"
 #include "services/audio/AlsaDeviceType.h"
 #include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
@@ -310,16 +311,19 @@ TEST (FirstStartOnABusyPipeWire, WaitsForItsJackSideAndPlaysThere)
     start.devices.removeAudioCallback (&listener);
 }
 
-/** A desktop's ALSA route whose sound server comes up while the start opens it: the route opens, as ALSA's "default"
-    does once PipeWire answers, and PipeWire's JACK side answers by then too. */
+/** A desktop's ALSA route whose sound server comes up while the start opens it: the route opens once PipeWire's
+    socket takes connections, as ALSA's "default" does, and PipeWire's JACK side answers by then too. */
 class RouteWhoseServerComesUpMeanwhile : public testing_support::FakeDeviceType
 {
 public:
     using FakeDeviceType::FakeDeviceType;
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
-        if (! serverStarted)
-            serverStarted = askThePipeWire ("PRIVATE_PIPEWIRE_START_SERVER");
+        // The server's socket file shows a moment before the server listens on it, longer on a loaded machine.
+        if (! serverStarted && askThePipeWire ("PRIVATE_PIPEWIRE_START_SERVER"))
+            for (int tries = 0; tries < 1000 && ! serverStarted; ++tries)
+                if (! (serverStarted = platform::pipeWireAnswers()))
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
         return FakeDeviceType::createDevice (outputName, inputName);
     }
     bool serverStarted = false;
