@@ -6,7 +6,9 @@ namespace services
 {
 namespace
 {
-constexpr int paceCheckMs = 250;
+// How often the stream and its pace are looked at while open: a stream left at a period far below the graph's cycle
+// loses most of each cycle until it follows (PipeWire's ALSA layer carries only a few of a PCM's periods a cycle).
+constexpr int watchMs = 50;
 // No interface a guitarist plugs in reports more inputs through ALSA; PulseAudio's plug-in takes up to 32, PipeWire's
 // up to 64, dmix more.
 constexpr int mostCardChannels = 31;
@@ -98,7 +100,7 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
         chosenIndex.push_back (channel);
     chosenData.assign (chosenIndex.size(), nullptr);
     if (stream != nullptr)
-        startTimer (paceCheckMs);
+        startTimer (watchMs);
     return error;
 }
 
