@@ -62,7 +62,7 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
 {
     close();
     gaveUp = false;
-    graphCycleLooks = 0;
+    graphLooks = 0;
     openedInputs = inputChannels;
     openedOutputs = outputChannels;
     const int inputs = getInputChannelNames().size();
@@ -149,7 +149,7 @@ void AlsaDevice::timerCallback()
         return;
     }
     if (stream != nullptr)
-        followGraphCycle();
+        followGraph();
     if (client.load() == nullptr)
         return;
     const auto verdict = pace.check (millisecondsNow());
@@ -158,19 +158,23 @@ void AlsaDevice::timerCallback()
                                                          : "the device's callbacks stopped");
 }
 
-void AlsaDevice::followGraphCycle()
+void AlsaDevice::followGraph()
 {
     const int cycle = stream->graphCycle();
-    if (cycle <= 0 || cycle == bufferSize)
+    const double rate = stream->graphRate();
+    const bool cycleDiffers = cycle > 0 && cycle != bufferSize;
+    const bool rateDiffers = rate > 0.0 && rate != stream->sampleRate();
+    if (! cycleDiffers && ! rateDiffers)
     {
-        graphCycleLooks = 0;
+        graphLooks = 0;
         return;
     }
-    if (++graphCycleLooks < 2)
+    if (++graphLooks < 2)
         return;
     auto* playing = client.load();
     const auto inputs = openedInputs, outputs = openedOutputs;
-    if (const auto error = open (inputs, outputs, sampleRate, cycle); error.isNotEmpty())
+    if (const auto error = open (inputs, outputs, rateDiffers ? rate : sampleRate, cycleDiffers ? cycle : bufferSize);
+        error.isNotEmpty())
     {
         giveUp (error);
         if (playing != nullptr)

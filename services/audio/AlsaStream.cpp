@@ -306,6 +306,7 @@ struct AlsaStream::State
     // A server's route: the graph's cycle (0 until known), and the delays each side had at the end of the last cycle
     // that kept time (-1 until one did).
     std::atomic<int> graphCycle { 0 }, captureDelay { -1 }, playbackDelay { -1 };
+    std::atomic<double> graphRate { 0.0 };
     GraphCycle cycleSeen;                    // the stream's thread only
     bool captureBehind = false;              // the stream's thread only: the playback ran dry, the capture did not
     // The stream's thread only: the least lead over the due seen since the last decision, over how many cycles, and
@@ -438,7 +439,8 @@ struct AlsaStream::State
         return true;
     }
 
-    /** Where a server route's capture stands: the graph's cycle read from it once known. */
+    /** Where a server route's capture stands: the graph's cycle read from it once known, or the graph's rate where the
+        server converts. */
     void lookAtCapture() noexcept
     {
         const auto available = snd_pcm_avail_update (capture.pcm);
@@ -446,6 +448,8 @@ struct AlsaStream::State
             return;
         if (const int cycle = cycleSeen.seen (capture.moved + (std::uint64_t) available); cycle > 0)
             graphCycle.store (cycle);
+        else
+            graphRate.store (cycleSeen.graphRate ((double) capture.rate));
     }
 
     /** On a server's route with both sides, as a cycle begins: what the route holds beyond its due (its margin and
@@ -728,6 +732,11 @@ int AlsaStream::outputLatency() const
 int AlsaStream::graphCycle() const
 {
     return state->graphCycle.load();
+}
+
+double AlsaStream::graphRate() const
+{
+    return state->graphRate.load();
 }
 
 int AlsaStream::cycleFrames() const

@@ -1,6 +1,7 @@
 #include "services/audio/GraphCycle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace services
@@ -47,5 +48,24 @@ int GraphCycle::seen (std::uint64_t position) noexcept
     for (const auto step : steps)
         divisor = std::gcd (divisor, step);
     return graphRuns (divisor) ? (int) divisor : 0;
+}
+
+double GraphCycle::graphRate (double streamRate) const noexcept
+{
+    if (count < stepsKept)
+        return 0.0;
+    const auto least = *std::min_element (steps.begin(), steps.end());
+    std::uint64_t divisor = 0;
+    for (const auto step : steps)
+        divisor = std::gcd (divisor, step);
+    if (graphRuns (divisor))
+        return 0.0;
+    double best = 0.0;
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        for (std::uint64_t cycle = 16; cycle <= 8192; cycle *= 2)
+            if (std::abs (streamRate * (double) cycle / rate - (double) least) <= 1.0
+                && (best == 0.0 || std::abs (rate - streamRate) < std::abs (best - streamRate)))
+                best = rate;
+    return best;
 }
 } // namespace services

@@ -16,6 +16,9 @@ namespace services
       step: PipeWire's ALSA layer carries no more than a few of a PCM's periods a cycle, so that a stream whose period
       is left far below the graph's cycle loses most of every cycle (aplay does too). Its differences then wander
       around what the layer carries, and their divisor is the stream's own cycle, which would keep the stream there.
+    - A stream at another rate than the graph's, which the server converts, gets each graph cycle as that cycle's
+      length at the stream's rate, no power of two (235 or 236 frames a 256-frame cycle of a 48 kHz graph at
+      44.1 kHz): the least of the steps tells the graph's rate.
 
     The stream's thread; allocates nothing.
 */
@@ -31,6 +34,12 @@ public:
     /** The capture seen at `position` (frames since its prepare); the cycle once the differences tell one a graph
         runs (a power of two), else 0. */
     int seen (std::uint64_t position) noexcept;
+
+    /** Where the server converts between the graph's rate and the stream's `streamRate`: the graph's rate, a usual
+        one (44.1 kHz and its multiples, 48 kHz and its) for which a cycle of a power of two frames comes within a
+        frame of the least of the steps kept, the one nearest the stream's; 0 while the steps are whole cycles at the
+        stream's rate, too few, or tell no usual rate. */
+    double graphRate (double streamRate) const noexcept;
 
     /** How many differences in a row, each the same step longer than the stream's cycle, tell a longer cycle. */
     static constexpr int sameStepsForLonger = 4;

@@ -81,3 +81,38 @@ TEST (GraphCycle, APrepareStartsTheStepsAgain)
     EXPECT_EQ (told, 256);
 }
 } // namespace
+
+// A stream whose rate the server converts gets each graph cycle as that cycle's length at its own rate: the graph's
+// rate is read from the steps, a single cycle's or several at once; whole cycles at the stream's rate tell none.
+TEST (GraphCycle, TellsTheGraphsRateWhereTheServerConverts)
+{
+    struct RateCase
+    {
+        const char* name;
+        double streamRate, graphRate;
+        int graphCycle;
+        double expected;
+    };
+    const RateCase rateCases[] = {
+        { "44.1 kHz on a 48 kHz graph of 256", 44100.0, 48000.0, 256, 48000.0 },
+        { "48 kHz on a 44.1 kHz graph of 1024", 48000.0, 44100.0, 1024, 44100.0 },
+        { "44.1 kHz on a 48 kHz graph of 32", 44100.0, 48000.0, 32, 48000.0 },
+        { "48 kHz on a 48 kHz graph", 48000.0, 48000.0, 256, 0.0 },
+    };
+    for (const auto& c : rateCases)
+    {
+        SCOPED_TRACE (c.name);
+        GraphCycle cycle (512);
+        // The converted frames of each graph cycle, rounded where they fall, seen after one cycle or two.
+        double converted = 0.0;
+        std::uint64_t position = 0;
+        for (int look = 0; look < 20; ++look)
+        {
+            for (int cycles = 0; cycles < 1 + look % 2; ++cycles)
+                converted += c.graphCycle * c.streamRate / c.graphRate;
+            position = (std::uint64_t) converted;
+            cycle.seen (position);
+        }
+        EXPECT_EQ (cycle.graphRate (c.streamRate), c.expected);
+    }
+}
