@@ -265,6 +265,73 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
     aplay.kill();
 }
 
+// Through quantum changes both ways (64 -> 1024 -> 64 -> 256, three times) beside aplay through the same layer: after
+// each, the device runs the graph's cycle, the rig prepared for it, without the interface being taken for lost, and
+// plays again within a second of silence more than aplay's; and in the 1.5 s that follow, the route is not left
+// silent for a third of the time, as a stream left at the old cycle's period is (PipeWire's ALSA layer carries only
+// a few of a PCM's periods a cycle: aplay at a 64 period loses two thirds of a 1024 cycle). The route is heard where
+// the interface's sink takes it, and aplay where it plays into the interface's feed: a stream opened again at the
+// new cycle is a new node in the graph, which the sink takes as the player hears it. Holes are printed beside
+// aplay's for the record: each change opens the stream again (a new node, some 100 to 300 ms of silence), and at a
+// 64 cycle the route, with 2.7 ms queued ahead, underruns on a loaded machine where aplay, 85 ms ahead, does not.
+TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysAndPlaysAgainWithinASecond)
+{
+    ASSERT_TRUE (setQuantum (64));
+    ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (64));
+    ASSERT_TRUE (followsQuantum (64)) << "the device never ran the graph's cycle";
+    auto* const device = session->runningDevice();
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    juce::ChildProcess aplay;
+    // aplay with a period that carries the longest cycle and a buffer that holds it four times rides every change: its
+    // holes are the server's.
+    ASSERT_TRUE (aplay.start (juce::StringArray { "env", "PIPEWIRE_NODE=fake_interface_feed", "aplay", "-q", "-D", "default",
+                                                  "--period-size=1024", "--buffer-size=4096",
+                                                  writeTone (folder.getFile(), 120.0).getFullPathName() }, 0))
+        << "aplay is missing (scripts/install-deps.sh installs alsa-utils)";
+    GraphListener listener (juce::StringArray { cardSink + ":monitor_FL", "Fake Interface feed:monitor_FL" });
+    ASSERT_TRUE (listener.isListening());
+    ASSERT_TRUE (pumpUntil ([&] { return listener.heard (0) && listener.heard (1); }, 5000));
+    pumpFor (500);
+
+    const auto silenceMs = [&] (size_t port) { return (double) (listener.zeroFrames (port) + listener.silentNow (port)) / 48.0; };
+    const auto stretch = [&] {
+        return juce::String (listener.holes (0)) + " holes (" + juce::String (silenceMs (0), 1) + " ms), aplay "
+               + juce::String (listener.holes (1)) + " (" + juce::String (silenceMs (1), 1) + " ms)";
+    };
+    const auto listenAgain = [&] {
+        listener.forgetHoles();
+        return pumpUntil ([&] { return listener.heard (0) && listener.heard (1); }, 2000);
+    };
+    int from = 64;
+    for (int round = 0; round < 3; ++round)
+        for (const int quantum : { 1024, 64, 256, 64 })
+        {
+            if (quantum == from)
+                continue;
+            SCOPED_TRACE (juce::String (from) + " -> " + juce::String (quantum));
+            ASSERT_TRUE (listenAgain());
+            const auto changed = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (setQuantum (quantum));
+            ASSERT_TRUE (followsQuantum (quantum)) << "the device kept a cycle of " << device->getCurrentBufferSizeSamples();
+            const auto followedMs = juce::Time::getMillisecondCounter() - changed;
+            pumpFor (100);
+            const double silenceFollowing = silenceMs (0) - silenceMs (1);
+            const auto following = stretch();
+            ASSERT_TRUE (listenAgain()) << "the route went silent";
+            pumpFor (1500);
+            std::cout << from << " -> " << quantum << ": followed in " << followedMs << " ms; until then and 100 ms on "
+                      << following << "; in the next 1.5 s " << stretch() << std::endl;
+            EXPECT_EQ (session->runningDevice(), device) << "the interface was taken for lost";
+            EXPECT_FALSE (road.inputMute.load()) << "the interface was taken for lost";
+            EXPECT_LE (silenceFollowing, 1000.0);
+            EXPECT_LE (silenceMs (0) - silenceMs (1), 500.0);
+            from = quantum;
+        }
+    aplay.kill();
+}
+
 // Asked for a rate the graph does not run (44.1 kHz on the server's own 48 kHz graph, 48 kHz on one forced to 44.1 kHz),
 // which the server would convert, the route plays at the graph's rate and cycle, the rig prepared for both, as it
 // opens (a first start's or a setup's rate) and whatever "Usar" chose. (A rate twice the graph's shows its cycles as
