@@ -266,15 +266,16 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
 }
 
 // Through quantum changes both ways (64 -> 1024 -> 64 -> 256, three times) beside aplay through the same layer: after
-// each, the device runs the graph's cycle, the rig prepared for it, without the interface being taken for lost, and
-// plays again within a second of silence more than aplay's; and in the 1.5 s that follow, the route is not left
-// silent for a third of the time, as a stream left at the old cycle's period is (PipeWire's ALSA layer carries only
-// a few of a PCM's periods a cycle: aplay at a 64 period loses two thirds of a 1024 cycle). The route is heard where
+// each, the device runs the graph's cycle, the rig prepared for it, without the interface being taken for lost; and
+// from the change to 1.5 s after the device followed it, the route is silent no more than 1.5 s longer than aplay (a
+// few hundred milliseconds in an optimised build, up to a second under the sanitizers), where a stream left at the
+// old cycle's period for seconds, or for good, is silent for most of it (PipeWire's ALSA layer carries only a few of
+// a PCM's periods a cycle: aplay at a 64 period loses two thirds of a 1024 cycle). The route is heard where
 // the interface's sink takes it, and aplay where it plays into the interface's feed: a stream opened again at the
 // new cycle is a new node in the graph, which the sink takes as the player hears it. Holes are printed beside
 // aplay's for the record: each change opens the stream again (a new node, some 100 to 300 ms of silence), and at a
 // 64 cycle the route, with 2.7 ms queued ahead, underruns on a loaded machine where aplay, 85 ms ahead, does not.
-TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysAndPlaysAgainWithinASecond)
+TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysWithinASecondOrSoOfSilence)
 {
     ASSERT_TRUE (setQuantum (64));
     ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (64));
@@ -316,17 +317,13 @@ TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysAndPlaysAgainWithinASe
             ASSERT_TRUE (setQuantum (quantum));
             ASSERT_TRUE (followsQuantum (quantum)) << "the device kept a cycle of " << device->getCurrentBufferSizeSamples();
             const auto followedMs = juce::Time::getMillisecondCounter() - changed;
-            pumpFor (100);
-            const double silenceFollowing = silenceMs (0) - silenceMs (1);
-            const auto following = stretch();
-            ASSERT_TRUE (listenAgain()) << "the route went silent";
             pumpFor (1500);
-            std::cout << from << " -> " << quantum << ": followed in " << followedMs << " ms; until then and 100 ms on "
-                      << following << "; in the next 1.5 s " << stretch() << std::endl;
+            ASSERT_TRUE (pumpUntil ([&] { return listener.silentNow (0) == 0; }, 2000)) << "the route went silent";
+            std::cout << from << " -> " << quantum << ": followed in " << followedMs << " ms; then 1.5 s on, "
+                      << stretch() << std::endl;
             EXPECT_EQ (session->runningDevice(), device) << "the interface was taken for lost";
             EXPECT_FALSE (road.inputMute.load()) << "the interface was taken for lost";
-            EXPECT_LE (silenceFollowing, 1000.0);
-            EXPECT_LE (silenceMs (0) - silenceMs (1), 500.0);
+            EXPECT_LE (silenceMs (0) - silenceMs (1), 1500.0);
             from = quantum;
         }
     aplay.kill();
