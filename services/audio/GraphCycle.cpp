@@ -28,18 +28,21 @@ int GraphCycle::seen (std::uint64_t position) noexcept
     }
     last = position;
     haveLast = true;
-    if (stepped && count >= sameStepsForLonger)
+    if (stepped && count >= stepsForLonger)
     {
-        const auto newest = steps[(size_t) ((next + stepsKept - 1) % stepsKept)];
-        bool same = newest > streamFrames && graphRuns (newest);
-        for (int back = 2; same && back <= sameStepsForLonger; ++back)
-            same = steps[(size_t) ((next + stepsKept - back) % stepsKept)] == newest;
-        if (same)
+        const auto back = [this] (int n) { return steps[(size_t) ((next + stepsKept - n) % stepsKept)]; };
+        auto least = back (1);
+        for (int n = 2; n <= stepsForLonger; ++n)
+            least = std::min (least, back (n));
+        bool whole = least > streamFrames && graphRuns (least);
+        for (int n = 1; whole && n <= stepsForLonger; ++n)
+            whole = back (n) % least == 0;
+        if (whole)
         {
             // The steps of the cycle before would bring its divisor back: the window starts again from these.
-            std::fill (steps.begin(), steps.begin() + sameStepsForLonger, newest);
-            next = count = sameStepsForLonger;
-            return (int) newest;
+            std::fill (steps.begin(), steps.begin() + stepsForLonger, least);
+            next = count = stepsForLonger;
+            return (int) least;
         }
     }
     if (count < stepsKept)

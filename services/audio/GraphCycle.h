@@ -12,8 +12,8 @@ namespace services
 
     - The greatest common divisor of the last differences is the cycle, whether it is longer than the stream's own
       (several of the stream's cycles come at once) or shorter (seen between two of them).
-    - A cycle grown past the stream's is told at once, from a few differences in a row that are the same whole
-      step: PipeWire's ALSA layer carries no more than a few of a PCM's periods a cycle, so that a stream whose period
+    - A cycle grown past the stream's is told at once, from a few differences in a row that are whole multiples of
+      the least of them (a look late by a cycle sees two): PipeWire's ALSA layer carries no more than a few of a PCM's periods a cycle, so that a stream whose period
       is left far below the graph's cycle loses most of every cycle (aplay does too). Its differences then wander
       around what the layer carries, and their divisor is the stream's own cycle, which would keep the stream there.
     - A stream at another rate than the graph's, which the server converts, gets each graph cycle as that cycle's
@@ -41,8 +41,9 @@ public:
         stream's rate, too few, or tell no usual rate. */
     double graphRate (double streamRate) const noexcept;
 
-    /** How many differences in a row, each the same step longer than the stream's cycle, tell a longer cycle. */
-    static constexpr int sameStepsForLonger = 4;
+    /** How many differences in a row, each a whole multiple of a step longer than the stream's cycle, tell that
+        longer cycle. */
+    static constexpr int stepsForLonger = 4;
 
 private:
     static bool graphRuns (std::uint64_t frames) noexcept;

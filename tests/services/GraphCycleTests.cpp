@@ -1,6 +1,7 @@
 // The graph's cycle read from where a sound server's route shows its capture at each look: the divisor of the steps,
 // whichever of the graph's and the stream's cycles is the longer; a longer cycle told within a few of its steps,
-// also when the server's layer carries only part of each; and a late look's double step not taken for a cycle.
+// also when a look is late by one of them or the server's layer carries only part of each; and a late look's double
+// step not taken for a cycle.
 #include "services/audio/GraphCycle.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,11 @@ struct Case
 
 const Case cases[] = {
     { "the stream's own cycle", 256, { { 256, 20 } }, 256, 16 },
-    { "a cycle grown from 64 to 1024 under the stream", 64, { { 64, 20 }, { 1024, 6 } }, 1024, GraphCycle::sameStepsForLonger },
+    { "a cycle grown from 64 to 1024 under the stream", 64, { { 64, 20 }, { 1024, 6 } }, 1024, GraphCycle::stepsForLonger },
+    { "a cycle grown from 64 to 1024, seen late by a cycle now and then", 64, { { 64, 20 }, { 1024, 1 }, { 2048, 1 }, { 1024, 2 }, { 2048, 1 } },
+      1024, GraphCycle::stepsForLonger },
     { "a cycle grown past what the layer carries: its steps wander, and the one it carries most is told", 64,
-      { { 64, 20 }, { 512, 1 }, { 448, 1 }, { 576, 1 }, { 512, 5 } }, 512, GraphCycle::sameStepsForLonger },
+      { { 64, 20 }, { 512, 1 }, { 448, 1 }, { 576, 1 }, { 512, 5 } }, 512, GraphCycle::stepsForLonger },
     { "a cycle shorter than the stream's, seen between two of its cycles", 1024,
       { { 1024, 3 }, { 960, 1 }, { 1088, 1 }, { 1024, 3 }, { 704, 1 }, { 1344, 1 }, { 1024, 3 }, { 960, 1 }, { 1088, 1 },
         { 1024, 3 }, { 704, 1 }, { 1344, 1 } }, 64, 1 },
