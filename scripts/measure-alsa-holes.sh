@@ -5,8 +5,8 @@
 # screen; aplay plays a tone that never crosses zero through the same layer beside it. At each quantum (64, 256, 1024),
 # without and then with busy loops on every core, a recorder in the graph (jack_holes record, through pw-jack: it
 # only listens) counts for the measuring time the runs of exact zeros in each stream's output, and the share of one
-# core each process took is read from /proc. Then PipeWire is restarted ten times, each time timed until the
-# program's stream plays into the graph again.
+# core each process took, and each of the program's busiest threads, is read from /proc. Then PipeWire is restarted
+# ten times, each time timed until the program's stream plays into the graph again.
 # Usage: measure-alsa-holes.sh [application] [seconds, default 30] [busy loops, default 2 per core]
 # Needs aplay (alsa-utils) and the jack_holes tool: scripts/build.sh release tarvolen_jack_holes.
 set -euo pipefail
@@ -51,6 +51,21 @@ import math, struct, sys
 with open(sys.argv[1], "wb") as f:
     f.write(b"".join(struct.pack("<hh", v, v) for v in (int((0.25 + 0.1 * math.sin(0.0576 * i)) * 32767) for i in range(48000 * 10))))
 EOF
+
+# The share of one core each of process $1's threads took over the last $2 seconds (the busiest four, by name), from
+# their utime and stime: what the stream's own thread costs beside the sound server's plug-in threads and the rig's.
+thread_shares() {
+  local tasks=/proc/$1/task
+  snapshot() { for t in "$tasks"/*; do printf '%s %s\n' "${t##*/}" "$(awk '{print $14 + $15}' "$t/stat" 2>/dev/null || echo 0)"; done; }
+  local before after
+  before=$(snapshot)
+  sleep "$2"
+  after=$(snapshot)
+  join <(sort <<<"$before") <(sort <<<"$after") | while read -r id a b; do
+    printf '%s %s\n' "$(awk -v a="$a" -v b="$b" -v t="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.1f", 100 * (b - a) / t / s }')" \
+      "$(cat "$tasks/$id/comm" 2>/dev/null || echo gone)"
+  done | sort -rn | head -4 | awk '{ share = $1; $1 = ""; printf "%s%s %% (%s)", (NR > 1 ? ", " : ""), share, substr($0, 2) }'
+}
 
 # The share of one core process $1 took over the last $2 seconds, from its utime and stime.
 cpu_share() {
@@ -103,10 +118,13 @@ measure() {
   local shares=($!)
   cpu_share "$aplay_pid" "$seconds" >"$work/cpu-aplay" &
   shares+=($!)
+  thread_shares $pid "$seconds" >"$work/cpu-threads" &
+  shares+=($!)
   echo "quantum $quantum, $label, $seconds s:"
   pw-jack "$holes" record "$seconds" "$program" "$trivial" 2>/dev/null | sed 's/^/  /'
   wait "${shares[@]}"
   echo "  CPU: the program $(cat "$work/cpu-app"), aplay $(cat "$work/cpu-aplay")"
+  echo "  the program's busiest threads: $(cat "$work/cpu-threads")"
 }
 
 for quantum in 64 256 1024; do measure $quantum "no busy loops"; done

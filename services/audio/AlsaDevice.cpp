@@ -6,7 +6,9 @@ namespace services
 {
 namespace
 {
-constexpr int paceCheckMs = 250;
+// How often the stream and its pace are looked at while open: a stream left at a period far below the graph's cycle
+// loses most of each cycle until it follows (PipeWire's ALSA layer carries only a few of a PCM's periods a cycle).
+constexpr int watchMs = 50;
 // No interface a guitarist plugs in reports more inputs through ALSA; PulseAudio's plug-in takes up to 32, PipeWire's
 // up to 64, dmix more.
 constexpr int mostCardChannels = 31;
@@ -60,7 +62,7 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
 {
     close();
     gaveUp = false;
-    graphCycleLooks = 0;
+    graphLooks = 0;
     openedInputs = inputChannels;
     openedOutputs = outputChannels;
     const int inputs = getInputChannelNames().size();
@@ -98,7 +100,7 @@ juce::String AlsaDevice::open (const juce::BigInteger& inputChannels, const juce
         chosenIndex.push_back (channel);
     chosenData.assign (chosenIndex.size(), nullptr);
     if (stream != nullptr)
-        startTimer (paceCheckMs);
+        startTimer (watchMs);
     return error;
 }
 
@@ -147,7 +149,7 @@ void AlsaDevice::timerCallback()
         return;
     }
     if (stream != nullptr)
-        followGraphCycle();
+        followGraph();
     if (client.load() == nullptr)
         return;
     const auto verdict = pace.check (platform::millisecondsNow());
@@ -156,19 +158,23 @@ void AlsaDevice::timerCallback()
                                                          : "the device's callbacks stopped");
 }
 
-void AlsaDevice::followGraphCycle()
+void AlsaDevice::followGraph()
 {
     const int cycle = stream->graphCycle();
-    if (cycle <= 0 || cycle == bufferSize)
+    const double rate = stream->graphRate();
+    const bool cycleDiffers = cycle > 0 && cycle != bufferSize;
+    const bool rateDiffers = rate > 0.0 && rate != stream->sampleRate();
+    if (! cycleDiffers && ! rateDiffers)
     {
-        graphCycleLooks = 0;
+        graphLooks = 0;
         return;
     }
-    if (++graphCycleLooks < 2)
+    if (++graphLooks < 2)
         return;
     auto* playing = client.load();
     const auto inputs = openedInputs, outputs = openedOutputs;
-    if (const auto error = open (inputs, outputs, sampleRate, cycle); error.isNotEmpty())
+    if (const auto error = open (inputs, outputs, rateDiffers ? rate : sampleRate, cycleDiffers ? cycle : bufferSize);
+        error.isNotEmpty())
     {
         giveUp (error);
         if (playing != nullptr)

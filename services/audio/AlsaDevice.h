@@ -22,9 +22,10 @@ namespace services
       sound server fills with the sum of the interface's inputs: the unchosen one would be heard.
     - A sound server's route (PipeWire's or PulseAudio's ALSA plug-in, which takes any count up to 32 or 64) counts
       as the stereo interface the server maps it onto: two inputs and two outputs.
-    - On a sound server's route the device runs the graph's cycle: when the graph's cycle differs from the one it
-      opened with (a quantum forced or changed under it), the stream is opened again at the graph's, and the
-      callback prepared again for it, as a JACK client follows its server's buffer size.
+    - On a sound server's route the device runs the graph's cycle and rate: when the graph's cycle differs from the
+      one it opened with (a quantum forced or changed under it), or the server converts its rate from the graph's
+      (a rate asked for that the graph does not run), the stream is opened again at the graph's, and the callback
+      prepared again for it, as a JACK client follows its server's buffer size.
     - A device whose stream fails (a sound server gone from under the route), whose thread spins or whose callbacks
       stop is closed at once and reads as closed from then on, so that it is looked for again like a card
       unplugged.
@@ -84,8 +85,9 @@ private:
     /** Watches the stream and the pace while playing. */
     void timerCallback() override;
     void giveUp (const juce::String& reason);
-    /** Opens the stream again at the graph's cycle once two looks in a row saw it differ from the device's. */
-    void followGraphCycle();
+    /** Opens the stream again at the graph's cycle and rate once two looks in a row saw either differ from the
+        device's. */
+    void followGraph();
 
     static constexpr int defaultBufferSize = 512;
 
@@ -99,7 +101,7 @@ private:
     DevicePace pace;
     bool gaveUp = false;                    // closed for failing, spinning or stalling; reads as closed until opened again
     juce::String gaveUpReason;
-    int graphCycleLooks = 0;                // looks in a row that saw the graph's cycle differ from bufferSize
+    int graphLooks = 0;                     // looks in a row that saw the graph's cycle or rate differ from the device's
     juce::BigInteger openedInputs, openedOutputs; // as the caller last opened them
     juce::BigInteger chosenInputs;          // what the caller opened, within the interface's inputs
     std::vector<int> chosenIndex;           // each chosen input, among those the capture opened

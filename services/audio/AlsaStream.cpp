@@ -1,6 +1,7 @@
 #include "services/audio/AlsaStream.h"
 
 #include "services/audio/BoundedWait.h"
+#include "services/audio/GraphCycle.h"
 
 #include <alsa/asoundlib.h>
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <limits>
-#include <numeric>
 #include <poll.h>
 #include <set>
 #include <pthread.h>
@@ -284,53 +284,12 @@ void raiseThreadsStartedSince (const std::set<pid_t>& before)
             sched_setscheduler (id, SCHED_FIFO, &priority);
 }
 
-/**
-    The graph's cycle as a sound server's route shows it: the server writes a whole cycle into the capture at a time,
-    so every position the capture is seen at differs from the others by whole cycles, and the greatest common
-    divisor of the last differences is the cycle, whether it is longer than the stream's own (several of the
-    stream's cycles come at once) or shorter (seen between two of them). The stream's thread.
-*/
-class GraphCycle
-{
-public:
-    void restart() noexcept
-    {
-        count = 0;
-        haveLast = false;
-    }
-
-    /** The capture seen at `position` (frames since its prepare); the cycle once enough differences were seen and
-        they agree on one a graph runs (a power of two), else 0. */
-    int seen (std::uint64_t position) noexcept
-    {
-        if (haveLast && position > last)
-        {
-            steps[(size_t) next] = position - last;
-            next = (next + 1) % stepsKept;
-            count = std::min (count + 1, stepsKept);
-        }
-        last = position;
-        haveLast = true;
-        if (count < stepsKept)
-            return 0;
-        std::uint64_t divisor = 0;
-        for (const auto step : steps)
-            divisor = std::gcd (divisor, step);
-        const bool graphs = divisor >= 16 && divisor <= 8192 && (divisor & (divisor - 1)) == 0;
-        return graphs ? (int) divisor : 0;
-    }
-
-private:
-    static constexpr int stepsKept = 16;
-    std::array<std::uint64_t, stepsKept> steps {};
-    int count = 0, next = 0;
-    std::uint64_t last = 0;
-    bool haveLast = false;
-};
 } // namespace
 
 struct AlsaStream::State
 {
+    explicit State (int cycleFrames) : frames (cycleFrames), cycleSeen (cycleFrames) {}
+
     Side capture, playback;
     bool hasCapture = false, hasPlayback = false;
     bool serverDuplex = false;               // both sides on a sound server's route
@@ -347,6 +306,7 @@ struct AlsaStream::State
     // A server's route: the graph's cycle (0 until known), and the delays each side had at the end of the last cycle
     // that kept time (-1 until one did).
     std::atomic<int> graphCycle { 0 }, captureDelay { -1 }, playbackDelay { -1 };
+    std::atomic<double> graphRate { 0.0 };
     GraphCycle cycleSeen;                    // the stream's thread only
     bool captureBehind = false;              // the stream's thread only: the playback ran dry, the capture did not
     // The stream's thread only: the least lead over the due seen since the last decision, over how many cycles, and
@@ -423,9 +383,11 @@ struct AlsaStream::State
         captureBehind = ! side.capture;
         // On a server's route with a capture, what the capture gathered while the playback ran dry makes the margin
         // again as far as it goes, played where silence would be: the hole lasts no longer than the dry spell.
-        int silence = side.margin;
+        // A graph cycle grown past the stream's takes more at each pull than one of the stream's cycles: the route
+        // keeps that much more ahead until it follows, or it runs dry at every pull.
+        int silence = side.capture ? side.margin : side.margin + cycleBeyondStreams();
         if (! side.capture && serverDuplex)
-            silence -= (int) std::clamp<snd_pcm_sframes_t> (snd_pcm_avail_update (capture.pcm), 0, side.margin);
+            silence -= (int) std::clamp<snd_pcm_sframes_t> (snd_pcm_avail_update (capture.pcm), 0, silence);
         int err = snd_pcm_prepare (side.pcm);
         if (err >= 0)
             err = side.prefill (silence);
@@ -440,6 +402,12 @@ struct AlsaStream::State
             snd_pcm_start (side.pcm);
         }
         return true;
+    }
+
+    /** On a server's route, the frames by which the graph's cycle, as last told, is longer than the stream's. */
+    int cycleBeyondStreams() const noexcept
+    {
+        return std::max (graphCycle.load() - frames, 0);
     }
 
     /** Reads or writes one cycle of `side`; false on the stop or a failure. */
@@ -471,7 +439,8 @@ struct AlsaStream::State
         return true;
     }
 
-    /** Where a server route's capture stands: the graph's cycle read from it once known. */
+    /** Where a server route's capture stands: the graph's cycle read from it once known, or the graph's rate where the
+        server converts. */
     void lookAtCapture() noexcept
     {
         const auto available = snd_pcm_avail_update (capture.pcm);
@@ -479,6 +448,8 @@ struct AlsaStream::State
             return;
         if (const int cycle = cycleSeen.seen (capture.moved + (std::uint64_t) available); cycle > 0)
             graphCycle.store (cycle);
+        else
+            graphRate.store (cycleSeen.graphRate ((double) capture.rate));
     }
 
     /** On a server's route with both sides, as a cycle begins: what the route holds beyond its due (its margin and
@@ -508,14 +479,15 @@ struct AlsaStream::State
     }
 
     /** On a server's duplex route, the frames between the capture and the playback (gathered and not read, written
-        and not played) beyond the route's due: its margin and the cycle under way. 0 when a PCM cannot tell. */
+        and not played) beyond the route's due: its margin and the cycle under way, the graph's where it is the longer.
+        0 when a PCM cannot tell. */
     snd_pcm_sframes_t leadOverDue() noexcept
     {
         const auto room = snd_pcm_avail_update (playback.pcm);
         const auto gathered = snd_pcm_avail_update (capture.pcm);
         if (room < 0 || gathered < 0)
             return 0;
-        return (snd_pcm_sframes_t) playback.bufferFrames - room + gathered - (playback.margin + frames);
+        return (snd_pcm_sframes_t) playback.bufferFrames - room + gathered - (playback.margin + frames + cycleBeyondStreams());
     }
 
     /** After a start or an underrun on a server's duplex route: what the capture gathered beyond the route's due goes. */
@@ -643,8 +615,7 @@ AlsaStream::AlsaStream (std::shared_ptr<State> s) : state (std::move (s))
 
 std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& error)
 {
-    auto s = std::make_shared<State>();
-    s->frames = setup.bufferSize;
+    auto s = std::make_shared<State> (setup.bufferSize);
     const auto threadsBefore = threadIds();
     // The capture first: some drivers refuse the other order.
     if (setup.inputChannels > 0 && setup.inputId.isNotEmpty())
@@ -761,6 +732,11 @@ int AlsaStream::outputLatency() const
 int AlsaStream::graphCycle() const
 {
     return state->graphCycle.load();
+}
+
+double AlsaStream::graphRate() const
+{
+    return state->graphRate.load();
 }
 
 int AlsaStream::cycleFrames() const

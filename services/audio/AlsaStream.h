@@ -57,6 +57,9 @@ public:
     /** On a sound server's route, the graph's cycle in frames once the capture has shown it; 0 until then, on a
         card or without a capture. Any thread. */
     int graphCycle() const;
+    /** On a sound server's route whose server converts the stream's rate, the graph's rate once the capture has
+        shown it; 0 otherwise. Any thread. */
+    double graphRate() const;
     /** The frames of each of the stream's cycles, as opened. */
     int cycleFrames() const;
 

@@ -3,8 +3,8 @@
 // graph by a client of the test's own through PipeWire's JACK library (the test runs under pw-jack): the route
 // leaves no more holes in the output than a trivial ALSA client beside it (aplay through the same layer), rides a
 // cycle it is late for, and counts each hole it leaves as the setup screen's dropout; the latency it shows is the
-// one measured between the interface's input and output at each quantum; and "Usar" offers it while a JACK server
-// answers.
+// one measured between the interface's input and output at each quantum; it plays at the graph's rate whatever rate
+// it was asked for; and "Usar" offers it while a JACK server answers.
 #include "services/audio/AlsaDeviceType.h"
 #include "services/audio/AudioSession.h"
 #include "services/audio/JackDeviceType.h"
@@ -31,10 +31,16 @@ using testing_support::GraphListener;
 
 const juce::String cardSink = "Fake Interface Analog Stereo";
 
+/** Forces the graph's `setting` ("quantum" or "rate") to `value`, or leaves it to the server with 0. */
+bool force (const char* setting, int value)
+{
+    const auto command = "pw-metadata -n settings 0 clock.force-" + juce::String (setting) + " " + juce::String (value) + " > /dev/null";
+    return std::system (command.toRawUTF8()) == 0;
+}
+
 bool setQuantum (int quantum)
 {
-    const auto command = "pw-metadata -n settings 0 clock.force-quantum " + juce::String (quantum) + " > /dev/null";
-    return std::system (command.toRawUTF8()) == 0;
+    return force ("quantum", quantum);
 }
 
 /** The rig: a tone that never crosses zero, so that every exact zero reaching the interface is a hole, or the guitar
@@ -70,11 +76,16 @@ struct Rig : juce::AudioIODeviceCallback
         }
         buffers.fetch_add (1);
     }
-    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { preparedBuffer.store (device->getCurrentBufferSizeSamples()); }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+    {
+        preparedBuffer.store (device->getCurrentBufferSizeSamples());
+        preparedRate.store (device->getCurrentSampleRate());
+    }
     void audioDeviceStopped() override {}
 
     std::atomic<Plays> plays { Plays::tone };
     std::atomic<int> lateByUs { 0 }, buffers { 0 }, preparedBuffer { 0 };
+    std::atomic<double> preparedRate { 0.0 };
     float phase = 0.0f;
 };
 
@@ -108,15 +119,21 @@ protected:
 
     void TearDown() override
     {
+        stopPlaying();
+        setQuantum (0);
+        force ("rate", 0);
+    }
+
+    void stopPlaying()
+    {
         session.reset();
         devices.removeAudioCallback (&rig);
         devices.closeAudioDevice();
-        setQuantum (0);
     }
 
-    /** ALSA's "default" at 48 kHz with its first input and outputs, asked for `bufferSize` a cycle, confirmed as
+    /** ALSA's "default" at `rate` with its first input and outputs, asked for `bufferSize` a cycle, confirmed as
         with Play, and the rig playing. */
-    void playOnAlsasDefault (int bufferSize)
+    void playOnAlsasDefault (int bufferSize, double rate = 48000.0)
     {
         devices.setCurrentAudioDeviceType (services::AlsaDeviceType::typeName, true);
         auto* type = devices.getCurrentDeviceTypeObject();
@@ -125,7 +142,7 @@ protected:
         auto setup = devices.getAudioDeviceSetup();
         setup.outputDeviceName = names[std::max (type->getDefaultDeviceIndex (false), 0)];
         setup.inputDeviceName = type->getDeviceNames (true)[std::max (type->getDefaultDeviceIndex (true), 0)];
-        setup.sampleRate = 48000.0;
+        setup.sampleRate = rate;
         setup.bufferSize = bufferSize;
         setup.inputChannels.clear();
         setup.inputChannels.setBit (0);
@@ -248,6 +265,98 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
     aplay.kill();
 }
 
+// Through quantum changes both ways (64 -> 1024 -> 64 -> 256, three times) beside aplay through the same layer: after
+// each, the device runs the graph's cycle, the rig prepared for it, without the interface being taken for lost; and
+// from the change to 1.5 s after the device followed it, the route is silent no more than 1.5 s longer than aplay (a
+// few hundred milliseconds in an optimised build, up to a second under the sanitizers), where a stream left at the
+// old cycle's period for seconds, or for good, is silent for most of it (PipeWire's ALSA layer carries only a few of
+// a PCM's periods a cycle: aplay at a 64 period loses two thirds of a 1024 cycle). The route is heard where
+// the interface's sink takes it, and aplay where it plays into the interface's feed: a stream opened again at the
+// new cycle is a new node in the graph, which the sink takes as the player hears it. Holes are printed beside
+// aplay's for the record: each change opens the stream again (a new node, some 100 to 300 ms of silence), and at a
+// 64 cycle the route, with 2.7 ms queued ahead, underruns on a loaded machine where aplay, 85 ms ahead, does not.
+TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysWithinASecondOrSoOfSilence)
+{
+    ASSERT_TRUE (setQuantum (64));
+    ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (64));
+    ASSERT_TRUE (followsQuantum (64)) << "the device never ran the graph's cycle";
+    auto* const device = session->runningDevice();
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    juce::ChildProcess aplay;
+    // aplay with a period that carries the longest cycle and a buffer that holds it four times rides every change: its
+    // holes are the server's.
+    ASSERT_TRUE (aplay.start (juce::StringArray { "env", "PIPEWIRE_NODE=fake_interface_feed", "aplay", "-q", "-D", "default",
+                                                  "--period-size=1024", "--buffer-size=4096",
+                                                  writeTone (folder.getFile(), 120.0).getFullPathName() }, 0))
+        << "aplay is missing (scripts/install-deps.sh installs alsa-utils)";
+    GraphListener listener (juce::StringArray { cardSink + ":monitor_FL", "Fake Interface feed:monitor_FL" });
+    ASSERT_TRUE (listener.isListening());
+    ASSERT_TRUE (pumpUntil ([&] { return listener.heard (0) && listener.heard (1); }, 5000));
+    pumpFor (500);
+
+    const auto silenceMs = [&] (size_t port) { return (double) (listener.zeroFrames (port) + listener.silentNow (port)) / 48.0; };
+    const auto stretch = [&] {
+        return juce::String (listener.holes (0)) + " holes (" + juce::String (silenceMs (0), 1) + " ms), aplay "
+               + juce::String (listener.holes (1)) + " (" + juce::String (silenceMs (1), 1) + " ms)";
+    };
+    const auto listenAgain = [&] {
+        listener.forgetHoles();
+        return pumpUntil ([&] { return listener.heard (0) && listener.heard (1); }, 2000);
+    };
+    int from = 64;
+    for (int round = 0; round < 3; ++round)
+        for (const int quantum : { 1024, 64, 256, 64 })
+        {
+            if (quantum == from)
+                continue;
+            SCOPED_TRACE (juce::String (from) + " -> " + juce::String (quantum));
+            ASSERT_TRUE (listenAgain());
+            const auto changed = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (setQuantum (quantum));
+            ASSERT_TRUE (followsQuantum (quantum)) << "the device kept a cycle of " << device->getCurrentBufferSizeSamples();
+            const auto followedMs = juce::Time::getMillisecondCounter() - changed;
+            pumpFor (1500);
+            ASSERT_TRUE (pumpUntil ([&] { return listener.silentNow (0) == 0; }, 2000)) << "the route went silent";
+            std::cout << from << " -> " << quantum << ": followed in " << followedMs << " ms; then 1.5 s on, "
+                      << stretch() << std::endl;
+            EXPECT_EQ (session->runningDevice(), device) << "the interface was taken for lost";
+            EXPECT_FALSE (road.inputMute.load()) << "the interface was taken for lost";
+            EXPECT_LE (silenceMs (0) - silenceMs (1), 1500.0);
+            from = quantum;
+        }
+    aplay.kill();
+}
+
+// Asked for a rate the graph does not run (44.1 kHz on the server's own 48 kHz graph, 48 kHz on one forced to 44.1 kHz),
+// which the server would convert, the route plays at the graph's rate and cycle, the rig prepared for both, as it
+// opens (a first start's or a setup's rate) and whatever "Usar" chose. (A rate twice the graph's shows its cycles as
+// whole cycles of twice the frames, as a graph at that rate would: the route cannot tell it.)
+TEST_F (AlsaRouteOnPipeWire, RunsAtTheGraphsRateWhateverRateItWasAskedFor)
+{
+    struct Case
+    {
+        int graphRate; // forced, or 0 for the server's own 48 kHz
+        double asked;
+    };
+    for (const auto& c : { Case { 0, 44100.0 }, Case { 44100, 48000.0 } })
+    {
+        SCOPED_TRACE ("asked " + juce::String (c.asked) + " on a graph at " + juce::String (c.graphRate));
+        ASSERT_TRUE (setQuantum (256));
+        ASSERT_TRUE (force ("rate", c.graphRate));
+        ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (512, c.asked));
+        const double expected = c.graphRate > 0 ? c.graphRate : 48000.0;
+        EXPECT_TRUE (pumpUntil ([&] {
+            auto* device = session->runningDevice();
+            return device != nullptr && device->getCurrentSampleRate() == expected && rig.preparedRate.load() == expected
+                   && device->getCurrentBufferSizeSamples() == 256 && rig.preparedBuffer.load() == 256;
+        }, 10000)) << "the route plays at " << rig.preparedRate.load() << " Hz, " << rig.preparedBuffer.load() << " a cycle";
+        stopPlaying();
+        rig.preparedRate.store (0.0);
+    }
+}
+
 // A click played into the fake interface's input, heard as it goes in and where the interface's sink takes the
 // program's output: the delay between the two is the route's latency, which the setup screen shows within 2 ms,
 // whatever the graph's quantum, which the device follows. Cycles the program was late for by more than its margin,
@@ -311,13 +420,15 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
 }
 
 // While PipeWire's JACK answers and plays, "Usar" offers ALSA's route too, and choosing it plays there at the graph's
-// rate, which the JACK side ran at (not at the first rate the route lists, which the server would convert, with holes).
+// rate and cycle, which the JACK side ran at (not at the first rate the route lists, which the server would convert,
+// with holes), with the guitar on the first input.
 TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
 {
     devices.setCurrentAudioDeviceType ("JACK", true);
     devices.initialise (2, 2, nullptr, true);
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << "PipeWire's JACK did not answer";
     const double graphRate = devices.getCurrentAudioDevice()->getCurrentSampleRate();
+    const int graphCycle = devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples();
     ASSERT_NE (graphRate, 44100.0) << "the graph runs at the rate the route lists first: the test tells nothing";
     devices.addAudioCallback (&rig);
     session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
@@ -337,5 +448,8 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
         << "the ALSA route never played";
     ASSERT_NE (session->runningDevice(), nullptr);
     EXPECT_EQ (session->runningDevice()->getCurrentSampleRate(), graphRate);
+    EXPECT_EQ (session->runningDevice()->getActiveInputChannels(), juce::BigInteger (1)) << "the guitar input is not the first";
+    EXPECT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && session->runningDevice()->getCurrentBufferSizeSamples() == graphCycle; }, 5000))
+        << "the route does not run the graph's cycle of " << graphCycle;
 }
 } // namespace

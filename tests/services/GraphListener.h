@@ -78,6 +78,9 @@ public:
     int holes (size_t port) const { return ears[port].holes.load(); }
     /** The frames of exact zeros port `port` heard in all since its first sound. */
     std::int64_t zeroFrames (size_t port) const { return ears[port].zeroFrames.load(); }
+    /** The frames of the run of exact zeros port `port` is hearing now, after a sound; 0 while it hears sound. A
+        stream gone silent for good leaves no hole, which is counted as the sound comes back. */
+    std::int64_t silentNow (size_t port) const { return ears[port].silentNow.load(); }
     /** Starts the holes of every port again from none, the next sound heard being the first. */
     void forgetHoles() { forget.store (true); }
 
@@ -108,7 +111,7 @@ private:
         jack_port_t* port = nullptr;
         std::atomic<bool> heard { false };
         std::atomic<int> holes { 0 };
-        std::atomic<std::int64_t> zeroFrames { 0 };
+        std::atomic<std::int64_t> zeroFrames { 0 }, silentNow { 0 };
         std::atomic<int> clicks { 0 };
         std::array<std::atomic<std::int64_t>, clicksKept> clickAt {};
         // The listener's thread only: the run of zeros going on, the sound since the last one, and before it.
@@ -131,6 +134,7 @@ private:
                 ear.heard.store (false);
                 ear.holes.store (0);
                 ear.zeroFrames.store (0);
+                ear.silentNow.store (0);
                 ear.zeros = ear.sound = ear.soundBeforeZeros = 0;
             }
         if (clicksRestart.exchange (false))
@@ -186,12 +190,15 @@ private:
                 ear.sound = 0;
             ear.zeroFrames.fetch_add (ear.zeros);
             ear.zeros = 0;
+            ear.silentNow.store (0);
             ++ear.sound;
             ear.heard.store (true);
         }
-        else if (ear.heard.load() && ear.zeros++ == 0)
+        else if (ear.heard.load())
         {
-            ear.soundBeforeZeros = ear.sound;
+            if (ear.zeros++ == 0)
+                ear.soundBeforeZeros = ear.sound;
+            ear.silentNow.store (ear.zeros);
         }
     }
 
