@@ -2,6 +2,7 @@
 // away meanwhile must not end the program when the names are let go (Xlib's own way is to end the process).
 #include "platform/WindowManagerAtoms.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -60,6 +61,8 @@ TEST (WindowManagerAtoms, LettingGoOfTheNamesAfterTheServerWentEndsNothing)
     if (program == 0)
     {
         ::setenv ("DISPLAY", (":" + std::to_string (server.display)).c_str(), 1);
+        // As the program's watch of its display does (DisplayLoss.h): a connection found broken is told, not ended on.
+        XSetIOErrorHandler ([] (Display*) { return 0; });
         {
             const platform::WindowManagerAtoms names;
             char byte = 1;
