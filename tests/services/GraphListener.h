@@ -54,6 +54,16 @@ public:
             connected = connect (jack_port_name (clickPort), clickInto.toRawUTF8()) && connected;
     }
 
+    /** The process callback reads the ears and the ports: it is stopped before they go (the members go before the
+        client's close would stop it, and PipeWire's data thread ran it on freed ears meanwhile). */
+    ~GraphListener()
+    {
+        if (client != nullptr)
+            jack_deactivate (client);
+    }
+    GraphListener (const GraphListener&) = delete;
+    GraphListener& operator= (const GraphListener&) = delete;
+
     /** The full name of the first port of the graph whose name matches `pattern` (a regular expression) and that
         plays out, or empty; looked for up to `timeoutMs`. */
     juce::String findOutputPort (const juce::String& pattern, int timeoutMs = 5000) const
