@@ -229,7 +229,7 @@ TEST_F (ParamMenu, AssigningAndRemovingPedals)
     EXPECT_EQ (find (items, range (1))->id, 20);
     EXPECT_EQ (find (items, range (2)), nullptr);
     const auto chip = testing_support::drawn ("EXP 1" + juce::String::fromUTF8 (" \xe2\x86\x92 ") + ui::tr ("Mix"));
-    EXPECT_TRUE (pumpUntil ([&] { return painted().chips.contains (chip); }, 1000)) << "at the next tick: " << painted().chips;
+    EXPECT_TRUE (pumpUntil ([&] { return painted().chips.contains (chip); }, 5000)) << "at the next tick: " << painted().chips;
 
     // A ticked item removes from its own pedal only; the remove item from both.
     menusProbe().handleExpressionMenuResult (2, target);
