@@ -173,9 +173,22 @@ loads_every_file_again() {
   for file in "$work"/captures/capture-*.nam; do ln -f "$work/large.nam" "$file"; done
 }
 
+# twm deletes the window under the pointer: the pointer is put over the window and seen there (a loaded machine may
+# leave a first move unfinished, and the key would then reach no window).
+point_at_window() {
+  local x y w h px py
+  read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  for _ in $(seq 50); do
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) >/dev/null 2>&1 || true
+    read -r px py < <(xdotool getmouselocation 2>/dev/null | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
+    [ "${px:-0}" -ge "$x" ] && [ "${px:-0}" -lt $((x + w)) ] && [ "${py:-0}" -ge "$y" ] && [ "${py:-0}" -lt $((y + h)) ] && break
+    sleep 0.1
+  done
+}
+
 run_row() { # name, state (before-play, loads, held, held-long, closing, returned), road (window, term), seconds before the window manager
   local name=$1 state=$2 road=$3 wm_after=$4 home="$work/$1" first=${#pids[@]} pid runner window asked gone="" ended=""
-  local status="" own_asked own_gone="" own_ended="" x y w h
+  local status="" own_asked own_gone="" own_ended=""
   mkdir -p "$home/.config"
   [ "$state" = loads ] && cp "$work/loads.settings" "$home/.config/Tarvolen.settings"
   export JACK_DEFAULT_SERVER="$server_name"
@@ -225,16 +238,7 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
   esac
   watch_window "$work/$name.gone" "$window" "$pid"
   if [ "$road" = window ]; then
-    read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    # twm deletes the window under the pointer: the key is sent once the pointer is seen there (a loaded machine may
-    # leave a first move unfinished, and the key would then reach no window).
-    local px py
-    for _ in $(seq 50); do
-      xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) >/dev/null 2>&1 || true
-      read -r px py < <(xdotool getmouselocation 2>/dev/null | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
-      [ "${px:-0}" -ge "$x" ] && [ "${px:-0}" -lt $((x + w)) ] && [ "${py:-0}" -ge "$y" ] && [ "${py:-0}" -lt $((y + h)) ] && break
-      sleep 0.1
-    done
+    point_at_window
     # Asked for as the key goes to the X server, as a click on the title bar's button is: on a loaded machine
     # xdotool may return after the program has ended.
     own_asked=$(cpu_ms $pid)
@@ -245,8 +249,18 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
     asked=$(now_ms)
     kill -TERM $pid
   fi
+  local again=""
   while [ $(($(now_ms) - asked)) -lt $hang_ms ]; do
     kill -0 $runner 2>/dev/null || break
+    # twm acts on the key only where the pointer is over the window's frame as the key arrives: once in many loaded
+    # runs, with the program idle and its window still there, the close never reached it. The key goes once more,
+    # told; a program that took the first close and did nothing fails on its own time or its end all the same.
+    if [ "$road" = window ] && [ -z "$again" ] && [ $(($(now_ms) - asked)) -gt 5000 ] && ! [ -s "$work/$name.gone" ]; then
+      again=1
+      echo "$name: the window still there 5 s after the close key: the key sent again" >&2
+      point_at_window
+      xdotool key alt+F4
+    fi
     sleep 0.01
   done
   if [ -s "$work/$name.gone" ]; then
