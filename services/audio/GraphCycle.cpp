@@ -47,22 +47,25 @@ int GraphCycle::seen (std::uint64_t position) noexcept
     }
     if (count < stepsKept)
         return 0;
+    const auto divisor = divisorOfSteps();
+    return graphRuns (divisor) ? (int) divisor : 0;
+}
+
+std::uint64_t GraphCycle::divisorOfSteps() const noexcept
+{
     std::uint64_t divisor = 0;
     for (const auto step : steps)
         divisor = std::gcd (divisor, step);
-    return graphRuns (divisor) ? (int) divisor : 0;
+    return divisor;
 }
 
 double GraphCycle::graphRate (double streamRate) const noexcept
 {
     if (count < stepsKept)
         return 0.0;
-    const auto least = *std::min_element (steps.begin(), steps.end());
-    std::uint64_t divisor = 0;
-    for (const auto step : steps)
-        divisor = std::gcd (divisor, step);
-    if (graphRuns (divisor))
+    if (graphRuns (divisorOfSteps()))
         return 0.0;
+    const auto least = *std::min_element (steps.begin(), steps.end());
     double best = 0.0;
     for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
         for (std::uint64_t cycle = 16; cycle <= 8192; cycle *= 2)

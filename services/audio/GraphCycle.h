@@ -47,6 +47,8 @@ public:
 
 private:
     static bool graphRuns (std::uint64_t frames) noexcept;
+    /** The greatest common divisor of the steps kept. */
+    std::uint64_t divisorOfSteps() const noexcept;
 
     static constexpr int stepsKept = 16;
     const std::uint64_t streamFrames;
