@@ -5,7 +5,7 @@
 # started again, the quit coming the moment the program's client is back on it, in the middle of its return)
 # by road (the window closed through the window manager, SIGTERM). Each row runs the built application on a virtual
 # display of its own with a fresh home, on a dummy JACK server of its own where the state needs one. The window manager
-# (twm, its "delete" on a key, as a title bar's close button) always starts after the window has shown, as at a
+# (twm, its "delete" on a click of the title bar, as a close button there) always starts after the window has shown, as at a
 # login whose window manager comes late: 2 s after it in the first row. The bound is on the program's own work, the
 # CPU time of all its threads from the request to its end (from the kernel's count at its reaping), and to the
 # window's going half of it: what else the machine runs stretches the wall time, which each row prints as a figure.
@@ -63,8 +63,10 @@ with open(os.path.join(work, "loads.settings"), "w") as f:
             % (len(blob), encoded))
 PY
 
-# twm's set-up with "delete" on a key, which sends the window WM_DELETE_WINDOW as a close button does.
-{ cat "$here/twmrc"; echo '"F4" = m : window|frame|title : f.delete'; } > "$work/twmrc"
+# twm's set-up with "delete" on a click of the title bar, which sends the window WM_DELETE_WINDOW as a close button
+# does. A click, not a key: a key goes where the keyboard's focus is, which a window of the program's own (a tooltip,
+# a menu) may hold, and twm then never sees it; a click goes where the pointer is.
+{ cat "$here/twmrc"; echo 'Button1 = : title : f.delete'; } > "$work/twmrc"
 
 now_ms() { date +%s%3N; }
 # The CPU time all the threads of process $1 have used so far, in ms; fails once the process has gone.
@@ -173,15 +175,23 @@ loads_every_file_again() {
   for file in "$work"/captures/capture-*.nam; do ln -f "$work/large.nam" "$file"; done
 }
 
-# twm deletes the window under the pointer: the pointer is put over the window and seen there (a loaded machine may
-# leave a first move unfinished, and the key would then reach no window).
-point_at_window() {
-  local x y w h px py
-  read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+# Puts the pointer over the title bar twm put above the program's window (the frame's top, above the window), and
+# sees it there: a loaded machine may leave a first move unfinished, and the click would then reach no title bar.
+point_at_title() {
+  local frame=$window parent root x y w cy fy px py
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  for _ in 1 2 3 4; do
+    parent=$(xwininfo -children -id "$frame" 2>/dev/null | awk '/Parent window id:/ {print $4}')
+    [ -n "$parent" ] && [ "$parent" != "$root" ] || break
+    frame=$parent
+  done
+  read -r x cy w < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+  fy=$(xwininfo -id "$frame" | awk '/Absolute upper-left Y:/ {print $4}')
+  y=$(((fy + cy) / 2))
   for _ in $(seq 50); do
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) >/dev/null 2>&1 || true
+    xdotool mousemove --sync $((x + w / 2)) $y >/dev/null 2>&1 || true
     read -r px py < <(xdotool getmouselocation 2>/dev/null | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')
-    [ "${px:-0}" -ge "$x" ] && [ "${px:-0}" -lt $((x + w)) ] && [ "${py:-0}" -ge "$y" ] && [ "${py:-0}" -lt $((y + h)) ] && break
+    [ "${px:-0}" -eq $((x + w / 2)) ] && [ "${py:-0}" -eq $y ] && break
     sleep 0.1
   done
 }
@@ -238,29 +248,18 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
   esac
   watch_window "$work/$name.gone" "$window" "$pid"
   if [ "$road" = window ]; then
-    point_at_window
-    # Asked for as the key goes to the X server, as a click on the title bar's button is: on a loaded machine
-    # xdotool may return after the program has ended.
+    point_at_title
+    # Asked for as the click goes to the X server: on a loaded machine xdotool may return after the program has ended.
     own_asked=$(cpu_ms $pid)
     asked=$(now_ms)
-    xdotool key alt+F4
+    xdotool click 1
   else
     own_asked=$(cpu_ms $pid)
     asked=$(now_ms)
     kill -TERM $pid
   fi
-  local again=""
   while [ $(($(now_ms) - asked)) -lt $hang_ms ]; do
     kill -0 $runner 2>/dev/null || break
-    # twm acts on the key only where the pointer is over the window's frame as the key arrives: once in many loaded
-    # runs, with the program idle and its window still there, the close never reached it. The key goes once more,
-    # told; a program that took the first close and did nothing fails on its own time or its end all the same.
-    if [ "$road" = window ] && [ -z "$again" ] && [ $(($(now_ms) - asked)) -gt 5000 ] && ! [ -s "$work/$name.gone" ]; then
-      again=1
-      echo "$name: the window still there 5 s after the close key: the key sent again" >&2
-      point_at_window
-      xdotool key alt+F4
-    fi
     sleep 0.01
   done
   if [ -s "$work/$name.gone" ]; then
