@@ -32,7 +32,8 @@ namespace services
       the client is active (a server that went without a word: held, or hung). Nothing more is asked of the library
       but the close; a silent server's client is live again once its cycles come back.
       Or, a client of PipeWire's library never made active, its server's socket no longer answers (that library
-      tells only active clients).
+      tells only active clients). Where the socket answers on from a new server, the keeper lets such a client go
+      (JackClientKeeper.h).
       Or left behind: its cycles stopped for `leftBehindMs` while the server's went on. PipeWire's JACK layer (0.3.65)
       leaves a client so for good, however it is deactivated and activated again, when a new buffer size reaches
       it within its first cycles; only a new client plays again.
@@ -99,6 +100,9 @@ public:
 
     /** Makes it active once; false when the server refused. */
     bool activate();
+    /** Made active since it was opened: a client that only read its server is not, and PipeWire's library tells it
+        nothing of that server's end. */
+    bool isActive() const { return active; }
     /** Registers the ports "in_1"... and "out_1"... it lacks, up to `inputs` and `outputs`; ports beyond them
         stay, with their connections. */
     void ensurePorts (int inputs, int outputs);

@@ -54,6 +54,14 @@ JackClient* JackClientKeeper::lend (const juce::String& name)
     if (! releaseGone())
         return nullptr;
     auto* client = liveOn (platform::jackServerName(), name);
+    // A device is never lent a client that only read PipeWire: it may belong to a server that ended since under the
+    // same socket (a restart the program did not look through, a socket unit starting PipeWire again at once), which
+    // PipeWire's library tells it nothing of, and would register no port. A new one reaches the server that runs.
+    if (client != nullptr && onlyReadsPipeWire (*client))
+    {
+        closeKept ([client] (const JackClient& kept) { return &kept == client; });
+        client = nullptr;
+    }
     if (client == nullptr)
         client = openKept (name);
     if (client == nullptr || isLent (client))
@@ -107,11 +115,40 @@ void JackClientKeeper::closeSpare()
 
 bool JackClientKeeper::releaseGone()
 {
+    closeReadersOfAnotherServer();
     bool noneLeft = true;
     for (auto& client : clients)
         noneLeft = client->closeIfFinished() && noneLeft;
     forgetClosed();
     return noneLeft;
+}
+
+bool JackClientKeeper::onlyReadsPipeWire (const JackClient& client) const
+{
+    return client.handle() != nullptr && client.library().isPipeWires() && ! client.isActive() && ! isLent (&client);
+}
+
+void JackClientKeeper::closeKept (const std::function<bool (const JackClient&)>& which)
+{
+    // PipeWire's library closes a client of an ended server, or of a running one, without waiting on a thread of its
+    // own that a close could leave holding a lock (jackd's library would): only its clients are closed so.
+    for (auto& client : clients)
+        if (client->library().isPipeWires() && which (*client))
+            client.reset();
+    clients.erase (std::remove (clients.begin(), clients.end(), nullptr), clients.end());
+}
+
+void JackClientKeeper::closeReadersOfAnotherServer()
+{
+    const auto onlyReads = [this] (const auto& client) { return onlyReadsPipeWire (*client); };
+    // The sockets are asked only while such a client is kept: a scan runs four times a second while the interface is
+    // away.
+    if (std::none_of (clients.begin(), clients.end(), onlyReads))
+        return;
+    const auto* answering = JackLibrary::ofAnsweringServer();
+    closeKept ([this, answering] (const JackClient& client) {
+        return onlyReadsPipeWire (client) && &client.library() != answering;
+    });
 }
 
 void JackClientKeeper::forgetClosed()

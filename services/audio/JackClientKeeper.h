@@ -2,6 +2,7 @@
 
 #include "services/audio/JackClient.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace services
     gone and the client is finished (JackClient.h's states); in between it is lent to one device at a time and
     kept here while no device holds it. A scan, or a device that only reports figures (JUCE's rate checks make
     such devices beside the open one), reads through it wherever it is, and never opens a second.
+    PipeWire's library is the exception: it tells a client that only read its server (never made active) nothing of
+    that server's end, so such a client is closed, which that library does safely, once JACK's clients go to another
+    server, and is never lent: a device gets a new one on the server that runs.
 
     Message thread. One per process: the JACK library's clients are the process's.
 */
@@ -27,8 +31,9 @@ public:
     static JackClientKeeper& instance();
 
     /** Lends the client `name` to a device until it gives it back: the one kept here if it is live on the server
-        JACK's clients now go to, otherwise a new one. nullptr without a server, while it is lent, or while a gone
-        client is not finished. The client stays this holder's: a gone one may be closed under its device. */
+        JACK's clients now go to (one that only read PipeWire excepted), otherwise a new one. nullptr without a server,
+        while it is lent, or while a gone client is not finished. The client stays this holder's: a gone one may be
+        closed under its device. */
     JackClient* lend (const juce::String& name);
     /** Takes the client back from its device: kept while live, closed once its server has gone and it is
         finished (releaseGone). */
@@ -60,6 +65,16 @@ private:
     bool isLent (const JackClient* client) const;
     /** Forgets the closed clients no device holds. */
     void forgetClosed();
+    /** Closes the clients of PipeWire's library that only read their server (never made active, held by no device)
+        while JACK's clients go to another server, or to none: that library tells such a client nothing of its
+        server's end, and it lists the ended server's ports for good, however that server's socket answers (a
+        desktop's socket unit starts PipeWire again at the next connection). Kept, it would hold the program on a
+        departed PipeWire while jackd, which comes first, runs. */
+    void closeReadersOfAnotherServer();
+    /** A client of PipeWire's library, open, never made active and held by no device. */
+    bool onlyReadsPipeWire (const JackClient& client) const;
+    /** Closes and forgets the kept clients of PipeWire's library `which` picks. */
+    void closeKept (const std::function<bool (const JackClient&)>& which);
 
     std::vector<std::unique_ptr<JackClient>> clients; // every client not yet forgotten, lent or kept
     std::vector<const JackClient*> lent;

@@ -88,7 +88,7 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
         client = JackClientKeeper::instance().lend (clientName);
     if (jack() == nullptr || ! client->isLive())
         return lastError = "No JACK server running";
-    if (! interfacePortsListed())
+    if (! takePortNamesFromClient())
         return lastError = "The interface's ports are gone";
     interfaceGone.store (false);
 
@@ -142,6 +142,22 @@ bool JackDevice::interfacePortsListed() const
         return std::all_of (ports.begin(), ports.end(), [this] (const juce::String& port) { return client->hasPort (port); });
     };
     return listed (sources) && listed (destinations);
+}
+
+bool JackDevice::takePortNamesFromClient()
+{
+    // The device may have been made through a client of a server that ended since (JackClientKeeper::lend), whose
+    // names for a card's clients carried other numbers ("Card-34" for the source that is "Card-36" now): the channels
+    // are the same as long as their short names are.
+    const auto ports = jackPorts::interfacePorts (*client);
+    auto listedSources = jackPorts::portsOf (ports.captures, inputName);
+    auto listedDestinations = jackPorts::portsOf (ports.playbacks, outputName);
+    if (jackPorts::shortNames (listedSources) != jackPorts::shortNames (sources)
+        || jackPorts::shortNames (listedDestinations) != jackPorts::shortNames (destinations))
+        return false;
+    sources = std::move (listedSources);
+    destinations = std::move (listedDestinations);
+    return interfacePortsListed();
 }
 
 void JackDevice::close()

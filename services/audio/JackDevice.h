@@ -91,6 +91,9 @@ private:
     /** Makes the program's connections for the active channels; true when all are made. */
     bool connectActiveChannels();
     bool interfacePortsListed() const;
+    /** Takes the interface's full port names from the lent client as it lists them now; false when its ports differ
+        from those the device was made with (gone, or others). */
+    bool takePortNamesFromClient();
     void followServerFigures();
     jack_client_t* jack() const { return client != nullptr ? client->handle() : nullptr; }
 

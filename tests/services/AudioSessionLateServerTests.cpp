@@ -2,7 +2,9 @@
 // private one of the test's own, tests/support/private-pipewire-run.sh, reached without pw-jack, as a desktop's
 // launcher or a login's autostart starts the program), each reached within 10 s of its start, with a saved setup and
 // in a fresh home; PipeWire whose interface reaches its JACK side only once its session manager starts, seconds after
-// the server, within 10 s of that. The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
+// the server, within 10 s of that; jackd and PipeWire taking turns, three rounds in either order, PipeWire's stop also
+// undone at once by its socket unit; a card PipeWire offered taken after PipeWire restarted.
+// The program links no JACK library (JackLibrary.h): whichever server comes, it loads that server's.
 // This executable links none either, so that nothing but the program's own loading decides which library it calls.
 #include "platform/AudioServerSockets.h"
 #include "services/audio/AlsaDeviceType.h"
@@ -423,6 +425,9 @@ struct Turns
     const char* name;
     Server confirmedOn;
     Server other;
+    // The other's stop is undone at once, as a desktop's socket unit for PipeWire (systemd's) starts the server again
+    // at the next connection: its socket answers on, from a new server, and the first comes back beside it.
+    bool otherBroughtBack = false;
 };
 
 void PrintTo (const Turns& turns, std::ostream* out)
@@ -441,16 +446,23 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
     const auto& turns = GetParam();
     const ServerChoice choice { "tarvolen-turns-" + juce::String ((int) getpid()) };
     PrivateJackServer jackd { choice.name };
+    // The private PipeWire runs as the test starts.
+    bool pipeWireRuns = true;
     const auto launch = [&] (Server server) {
-        return server == Server::jackd ? runsOrGiveUp (jackd.launch()) : askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START");
+        if (server == Server::jackd)
+            return runsOrGiveUp (jackd.launch());
+        pipeWireRuns = pipeWireRuns || askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START");
+        return pipeWireRuns;
     };
     const auto stop = [&] (Server server) {
-        if (server == Server::pipeWire)
-            return askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP");
-        jackd.stop();
-        return true;
+        if (server == Server::jackd)
+        {
+            jackd.stop();
+            return true;
+        }
+        pipeWireRuns = false;
+        return askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP");
     };
-    // The private PipeWire runs as the test starts.
     if (turns.confirmedOn == Server::jackd)
     {
         ASSERT_TRUE (stop (Server::pipeWire));
@@ -486,23 +498,84 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
             << "\"Usar\" does not offer the other server's interface";
         EXPECT_EQ (session.runningDevice(), nullptr) << "took the other server's interface unasked";
 
-        ASSERT_TRUE (stop (turns.other));
-        EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
-            << "\"Usar\" still offers the interface of a server that is gone";
+        ASSERT_TRUE (turns.otherBroughtBack ? askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_RESTART")
+                                            : stop (turns.other));
+        if (! turns.otherBroughtBack)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return ! offers (other); }, 10000))
+                << "\"Usar\" still offers the interface of a server that is gone";
+        }
         const auto since = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (launch (turns.confirmedOn));
         EXPECT_TRUE (start.joinedWithin (confirmed.name, 10000)) << "not back within 10 s of its server's start";
         EXPECT_TRUE (pumpUntil ([&] { return linkedTo (confirmed); }, 10000)) << "the ports are not linked";
         std::cerr << "back and linked " << juce::Time::getMillisecondCounter() - since << " ms after the server's start\n";
-        EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
+        if (! turns.otherBroughtBack)
+        {
+            EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
+        }
         testing_support::confirmOnSetupScreen (session, start.road); // Play
         ASSERT_TRUE (plays()) << "Play plays nothing";
     }
     start.devices.removeAudioCallback (&listener);
 }
 
+// The player, lost on jackd, is offered PipeWire's card; PipeWire restarts before the player takes it (a desktop's
+// restart of its sound server, or its socket unit starting it again after a stop): the card taken then plays, through a
+// client of the running server, not one of the server that was there when the card was first offered.
+TEST (CardOfferedBeforePipeWireRestarted, IsTakenAndPlays)
+{
+    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
+        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh)";
+    const ServerChoice choice { "tarvolen-restarted-" + juce::String ((int) getpid()) };
+    PrivateJackServer jackd { choice.name };
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_STOP"));
+    if (! runsOrGiveUp (jackd.start()))
+        return;
+    const auto played = interfaceOf (Server::jackd);
+    const auto card = interfaceOf (Server::pipeWire);
+    ProgramStart start (played.name, played.captures, played.playbacks);
+    Listener listener;
+    start.devices.addAudioCallback (&listener);
+    auto& session = *start.session;
+    ASSERT_TRUE (start.joinedWithin (played.name, 10000));
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    jackd.stop();
+    ASSERT_TRUE (pumpUntil ([&] { return session.isLost(); }, 10000));
+    ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
+    const auto offered = [&] {
+        const auto& choices = session.interfaceChoices().list();
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].outputName == card.name && choices[i].sameDevice)
+                return (int) i;
+        return -1;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return offered() >= 0; }, 10000)) << "\"Usar\" does not offer PipeWire's card";
+
+    // The program does not look meanwhile: as under a socket unit, its socket never stops answering for the program.
+    ASSERT_TRUE (askThePipeWire ("PRIVATE_PIPEWIRE_RESTART"));
+    // Taken once the card's ports have reached the JACK side of the restarted server, as another program lists them
+    // (its source as a client of its own, "<card>-<id>"): on a loaded machine they come a moment after its nodes.
+    const auto listedByAnotherProgram = [] {
+        return std::system ("env -u JACK_DEFAULT_SERVER pw-jack jack_lsp 2> /dev/null"
+                            " | grep -c '^Fake Interface Analog Stereo\\(-[0-9]*\\)\\?:\\(capture\\|playback\\)_FL$'"
+                            " | grep -qx 2") == 0;
+    };
+    ASSERT_TRUE (pumpUntil (listedByAnotherProgram, 10000)) << "the restarted server's card has no JACK ports";
+    ASSERT_TRUE (pumpUntil ([&] { return offered() >= 0; }, 10000)) << "\"Usar\" does not offer the restarted card";
+    session.interfaceChoices().choose (offered(), [] (const juce::StringArray&) { return 0; });
+    EXPECT_TRUE (start.joinedWithin (card.name, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return linkedTo (card); }, 10000)) << "the ports are not linked";
+    testing_support::confirmOnSetupScreen (session, start.road); // Play
+    const auto before = listener.frames.load();
+    EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000)) << "Play plays nothing";
+    start.devices.removeAudioCallback (&listener);
+}
+
 INSTANTIATE_TEST_SUITE_P (Rounds, ServersInTurn,
                           testing::Values (Turns { "JackdPipeWireJackd", Server::jackd, Server::pipeWire },
-                                           Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd }),
+                                           Turns { "PipeWireJackdPipeWire", Server::pipeWire, Server::jackd },
+                                           Turns { "JackdPipeWireBroughtBackByItsSocketJackd", Server::jackd,
+                                                   Server::pipeWire, true }),
                           [] (const testing::TestParamInfo<Turns>& info) { return std::string (info.param.name); });
 } // namespace

@@ -315,8 +315,8 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
 // A client whose cycles stop while its server's go on (PipeWire's JACK layer leaves one so for good, now and then,
 // when a new buffer size reaches it within its first cycles, and no new activation brings it back) is not waited
 // for as a held server's would be: within a few seconds the device is lost, a new client takes the old one's place,
-// and its cycles play again. Stood in for by the client deactivated behind the program's back: the graph runs on
-// without it.
+// the old one is closed, and the new one's cycles play again. Stood in for by the client deactivated behind the
+// program's back: the graph runs on without it.
 TEST_F (SessionOnPipeWire, AClientLeftBehindByTheRunningGraphIsReplacedAndPlaysAgain)
 {
     session->acceptCurrentSetup(); // Play
@@ -325,15 +325,22 @@ TEST_F (SessionOnPipeWire, AClientLeftBehindByTheRunningGraphIsReplacedAndPlaysA
     const auto confirmed = services::signatureOf (device);
     auto* leftBehind = services::JackDeviceProbe { *device }.client().handle();
     ASSERT_TRUE (rig.playsAt (48000, device->getCurrentBufferSizeSamples()));
+    // The left-behind client is told by a port of the test's own on the server, which lists it as long as that
+    // client is open: its handle's address is no mark, the allocator hands it to the next client opened.
+    auto* mark = jack_port_register (leftBehind, "left_behind", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    ASSERT_NE (mark, nullptr);
+    const juce::String markName = jack_port_name (mark);
     ASSERT_EQ (jack_deactivate (leftBehind), 0);
     const auto since = juce::Time::getMillisecondCounter();
     const auto replaced = [&] {
         device = dynamic_cast<services::JackDevice*> (session->runningDevice());
-        return ! session->isLost() && device != nullptr && services::JackDeviceProbe { *device }.hasClient()
-            && services::JackDeviceProbe { *device }.client().handle() != leftBehind;
+        if (session->isLost() || device == nullptr || ! services::JackDeviceProbe { *device }.hasClient())
+            return false;
+        const auto& client = services::JackDeviceProbe { *device }.client();
+        return client.isLive() && jack_port_by_name (client.handle(), markName.toRawUTF8()) == nullptr;
     };
     // The device is lost and found again within one look of the session's, once the client counts as left behind.
-    ASSERT_TRUE (pumpUntil (replaced, 5000)) << "the client left behind was waited for";
+    ASSERT_TRUE (pumpUntil (replaced, 5000)) << "the client left behind was waited for, or kept open";
     std::cerr << "a new client after " << juce::Time::getMillisecondCounter() - since << " ms\n";
     EXPECT_EQ (services::signatureOf (device), confirmed);
     EXPECT_TRUE (rig.playsAt (48000, device->getCurrentBufferSizeSamples())) << "the new client plays nothing";
