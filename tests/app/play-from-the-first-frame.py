@@ -32,6 +32,7 @@ starts = int(starts)
 tools = shlex.split(sys.argv[6]) if len(sys.argv) > 6 else []
 
 # The editor's spots (1320 x 870, at scale 1 on the 1600 x 1000 screen), as the setup screen's other test reads them.
+SCREEN = (1600, 1000)
 EDITOR = (1320, 870)
 WINDOW_BACKGROUND = (0x0B, 0x0C, 0x0F)
 LIGHT = (103, 115)
@@ -96,13 +97,46 @@ class Display:
         self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                     ctypes.c_ulong]
         self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.x.XPending.argtypes = [ctypes.c_void_p]
+        self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         self.display = self.x.XOpenDisplay(None)
         if not self.display:
             raise RuntimeError("no X display")
         self.root = self.x.XDefaultRootWindow(self.display)
+        # Told of every window made, mapped, moved or sized on the root, as the X server does it.
+        self.x.XSelectInput(self.display, self.root, 1 << 19)  # SubstructureNotifyMask
+        self.x.XFlush(self.display)
+        self.windows = {}  # window -> [mapped, left, top, width, height]
         # A window that has gone raises an X error, whose default handler would end this process.
         self.handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda *_: 0)
         self.x.XSetErrorHandler(self.handler)
+
+    def forget_windows(self):
+        """Drops what was told of the windows so far: a new start's are awaited."""
+        self.shown_window()
+        self.windows.clear()
+
+    def shown_window(self):
+        """The window shown whole on the screen at the editor's size, from what the X server has told so far; or None.
+        The program's window is mapped a few pixels small at first, then sized, then centred: Play is there once the
+        window is sized and on the screen."""
+        event = (ctypes.c_long * 24)()
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, event)
+            raw = bytes(event)
+            kind, = struct.unpack_from("<i", raw, 0)
+            window, = struct.unpack_from("<Q", raw, 40)
+            if kind in (16, 22):  # CreateNotify, ConfigureNotify: the place and size follow the window
+                state = self.windows.setdefault(window, [False, 0, 0, 0, 0])
+                state[1:] = struct.unpack_from("<iiii", raw, 48)
+            elif kind in (18, 19) and window in self.windows:  # UnmapNotify, MapNotify
+                self.windows[window][0] = kind == 19
+        for window, (mapped, left, top, width, height) in self.windows.items():
+            if mapped and (width, height) == EDITOR and left >= 0 and top >= 0 and left + width <= SCREEN[0] \
+                    and top + height <= SCREEN[1]:
+                return window
+        return None
 
     def top_left(self, window):
         """Where the window stands on the screen now; None once it has gone."""
@@ -120,20 +154,6 @@ class Display:
         self.xtest.XTestFakeButtonEvent(self.display, 1, False, 0)
         self.xtest.XTestFakeMotionEvent(self.display, -1, 0, 0, 0)
         self.x.XFlush(self.display)
-
-
-def shown_window():
-    """The id of the window "Tarvolen" shown at the editor's size, or None. JUCE keeps unmapped windows of that name
-    too, and maps the window a few pixels small for a moment, sizes it and then centres it: Play is there once sized."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    for row in tree.splitlines():
-        if '"Tarvolen"' in row:
-            window = row.split()[0]
-            info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-            fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-            if "IsViewable" in info and (int(fields["Width"]), int(fields["Height"])) == EDITOR:
-                return int(window, 16)
-    return None
 
 
 def drawn_spots(frames, window, spots):
@@ -184,6 +204,7 @@ class Start:
         environment = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                            XDG_MUSIC_DIR=os.path.join(self.home, "Music"))
         self.log = open(os.path.join(self.home, "app.log"), "w")
+        display.forget_windows()
         self.process = subprocess.Popen([app], stdout=self.log, stderr=subprocess.STDOUT, env=environment)
         self.metro = None
 
@@ -236,7 +257,7 @@ def confirmed_setup(frames):
     """The settings a start played through Play on this server saves: its confirmed interface."""
     start = Start("first-start", None)
     try:
-        window = start.await_(shown_window, 60, "window")
+        window = start.await_(display.shown_window, 60, "window")
         start.await_(lambda: name_of((drawn_spots(frames, window, [LIGHT]) or [(0, 0, 0)])[0]) == "green", 60,
                      "interface identified on the first start")
         start.await_(ports_there, 30, "JACK ports of the program")
@@ -284,7 +305,7 @@ def one_start(name, moment, moment_ms, press, frames, settings):
         return time.monotonic()
 
     try:
-        window = start.await_(shown_window, 60, "window")
+        window = start.await_(display.shown_window, 60, "window")
         if press and moment_ms is None:
             pressed_at = press_now()
         first = start.await_(lambda: drawn_spots(frames, window, [LIGHT, FIRST_VERDICT_TAG]), 60, "first frame")
