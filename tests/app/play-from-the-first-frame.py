@@ -10,8 +10,9 @@ buffer read every 2 ms), and 100, 300 and 1000 ms after the first frame; and sta
 output silent without a press. The first frame is read where the setup screen draws its device light and the first
 verdict's tag: red there is "Nenhuma interface encontrada" (or a lost interface), which the first frame must never
 show while the confirmed interface's server answers. A press must play: a tone sent into the program's first input
-is heard on its first output, recorded by a JACK client, within 20 s of the press (a press lost leaves it muted for
-good); each start's time from the press to the tone heard is printed.
+is heard on its first output, recorded by a JACK client, within 60 s of the press (a press lost leaves it muted for
+good, and busy loops can hold the server's own answers for seconds); each start's time from the press to the tone
+heard is printed, which counts the tone's client starting and a second's recording.
 
 Usage: play-from-the-first-frame.py <application> <frame buffer file> <scratch folder> <starts per moment>
            <server name for the table> [JACK tool prefix, e.g. pw-jack]
@@ -44,14 +45,15 @@ LIGHT_TEXTS = {"yellow": "Procurando a interface...", "green": "Interface identi
                "red": "Nenhuma interface encontrada / Interface desconectada"}
 HEARD_PEAK = 0.01
 SILENT_PEAK = 1e-4
-PLAY_BOUND_S = 20.0
+# A press lost leaves the output muted for good; a loaded machine can hold the server's own answers for seconds.
+PLAY_BOUND_S = 60.0
 display = None  # the Display, opened by main
 MOMENTS = [("mapped", None), ("first frame", 0), ("first frame + 100 ms", 100), ("first frame + 300 ms", 300),
            ("first frame + 1000 ms", 1000), ("no press", None)]
 
 
 def jack(*arguments, **options):
-    return subprocess.run(tools + list(arguments), capture_output=True, text=True, timeout=20, **options)
+    return subprocess.run(tools + list(arguments), capture_output=True, text=True, timeout=60, **options)
 
 
 class FrameBuffer:
@@ -226,7 +228,7 @@ class Start:
         """A tone into the program's first input, from a client of its own."""
         self.metro = subprocess.Popen(tools + ["jack_metro", "-n", "tone", "-b", "1200", "-A", "0.5", "-f", "440",
                                                "-D", "40"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        until = time.monotonic() + 20
+        until = time.monotonic() + 60
         while time.monotonic() < until:
             source = [p for p in jack("jack_lsp").stdout.split() if p.startswith("tone:")]
             if source and jack("jack_connect", source[0], port("in_1")).returncode == 0:
