@@ -50,6 +50,19 @@ PLAY_BOUND_S = 60.0
 display = None  # the Display, opened by main
 MOMENTS = [("mapped", None), ("first frame", 0), ("first frame + 100 ms", 100), ("first frame + 300 ms", 300),
            ("first frame + 1000 ms", 1000), ("no press", None)]
+# On a private PipeWire (private-pipewire-run.sh), one start more, its server answering with the interface still to
+# come (its session manager started a second after the press): the start looks for the interface until it comes, and
+# the press made meanwhile is kept for it, which on a server up at the start the first look has ended before.
+COMING = "first frame, interface coming"
+SERVER_STEPS = [os.environ.get(step) for step in ("PRIVATE_PIPEWIRE_STOP", "PRIVATE_PIPEWIRE_START_SERVER",
+                                                  "PRIVATE_PIPEWIRE_START_SESSION")]
+if all(SERVER_STEPS):
+    MOMENTS.insert(-1, (COMING, 0))
+
+
+def server_step(index):
+    if subprocess.run(shlex.split(SERVER_STEPS[index])).returncode != 0:
+        raise RuntimeError("the private PipeWire did not take the step " + SERVER_STEPS[index])
 
 
 def jack(*arguments, **options):
@@ -297,8 +310,18 @@ class Outcome:
 
 
 def one_start(name, moment, moment_ms, press, frames, settings):
+    session_due = moment == COMING
+    if session_due:
+        server_step(0)
+        server_step(1)
     start = Start(name, settings)
     outcome = Outcome(moment, press)
+
+    def start_session():
+        nonlocal session_due
+        if session_due:
+            session_due = False
+            server_step(2)
 
     def press_now():
         drawn = drawn_spots(frames, window, [LIGHT])
@@ -316,7 +339,10 @@ def one_start(name, moment, moment_ms, press, frames, settings):
         if press and moment_ms is not None:
             time.sleep(max(0.0, framed_at + moment_ms / 1000 - time.monotonic()))
             pressed_at = press_now()
-        start.await_(ports_there, 30, "JACK ports of the program")
+        if session_due:
+            time.sleep(1)
+            start_session()
+        start.await_(ports_there, 60, "JACK ports of the program")
         start.send_tone()
         if press:
             while time.monotonic() < pressed_at + PLAY_BOUND_S:
@@ -336,6 +362,7 @@ def one_start(name, moment, moment_ms, press, frames, settings):
         outcome.fault = str(e) or type(e).__name__
     finally:
         status = start.stop()
+        start_session()  # whatever happened, the next start's server has its interface
     if status != 0:
         outcome.fault += "; exited with %s" % status
     if outcome.fault:
