@@ -4,8 +4,10 @@
 # window's mapping, its first frame, 100, 300 and 1000 ms after), and starts left unpressed, which must stay silent
 # (play-from-the-first-frame.py runs them and prints the table). The server is a dummy jackd of its own ("jack") or a
 # private PipeWire with its fake interface, reached through PipeWire's JACK ("pipewire"), the program loading that
-# server's library itself. Beside it, two busy loops per core this script may run on, as a loaded machine: a press
-# kept while the start holds the message thread, or lost to it, shows there.
+# server's library itself; on PipeWire one start more, pressed at its first frame while the server answers with the
+# interface still to come, which the start keeps looking for and plays the press on once it comes. Beside it, two busy
+# loops per core this script may run on, as a loaded machine: a press kept while the start holds the message thread,
+# or lost to it, shows there.
 # Usage: run-application-playing-from-its-first-frame.sh <application> jack|pipewire [starts per moment, default 1]
 set -euo pipefail
 app=$1
