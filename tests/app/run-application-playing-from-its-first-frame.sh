@@ -7,7 +7,8 @@
 # server's library itself; on PipeWire one start more, pressed at its first frame while the server answers with the
 # interface still to come, which the start keeps looking for and plays the press on once it comes. Beside it, two busy
 # loops per core this script may run on, as a loaded machine: a press kept while the start holds the message thread,
-# or lost to it, shows there.
+# or lost to it, shows there (TARVOLEN_BUSY_LOOPS sets another count: the suite, whose own tests load the machine,
+# adds none).
 # Usage: run-application-playing-from-its-first-frame.sh <application> jack|pipewire [starts per moment, default 1]
 set -euo pipefail
 app=$1
@@ -31,7 +32,7 @@ for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 
-for _ in $(seq $((2 * $(nproc)))); do
+for _ in $(seq "${TARVOLEN_BUSY_LOOPS:-$((2 * $(nproc)))}"); do
   tied_to_this_shell bash -c 'while :; do :; done' &
   pids+=($!)
 done
