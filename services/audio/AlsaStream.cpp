@@ -1,5 +1,7 @@
 #include "services/audio/AlsaStream.h"
 
+#include "services/audio/AlsaPcm.h"
+#include "services/audio/AlsaPluginThreads.h"
 #include "services/audio/BoundedWait.h"
 #include "services/audio/GraphCycle.h"
 
@@ -9,288 +11,38 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <dirent.h>
 #include <limits>
 #include <poll.h>
-#include <set>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
-static_assert (JUCE_LITTLE_ENDIAN, "the sample formats below are the machine's own");
-
 namespace services
 {
 namespace
 {
-enum class SampleKind
-{
-    float32,
-    int32,
-    int24packed,
-    int24in32,
-    int16
-};
-
-struct SampleFormat
-{
-    snd_pcm_format_t alsa;
-    SampleKind kind;
-    int bytes, bits;
-};
-
-// Best first, as a plug-in or card offers them.
-constexpr SampleFormat sampleFormats[] = {
-    { SND_PCM_FORMAT_FLOAT_LE, SampleKind::float32, 4, 32 }, { SND_PCM_FORMAT_S32_LE, SampleKind::int32, 4, 32 },
-    { SND_PCM_FORMAT_S24_3LE, SampleKind::int24packed, 3, 24 }, { SND_PCM_FORMAT_S24_LE, SampleKind::int24in32, 4, 24 },
-    { SND_PCM_FORMAT_S16_LE, SampleKind::int16, 2, 16 },
-};
-
 constexpr int waitSliceMs = 500;
 // Errors recovered one after the other with nothing read or written between them: the PCM is not coming back.
 constexpr int mostRecoveriesInARow = 16;
 constexpr int firstCycleWaitMs = 5000;
-constexpr int mostDescriptors = 16;
-// A sound server's route holds enough for a graph's largest cycle on top of the program's own and its margin.
-constexpr snd_pcm_uframes_t leastServerBuffer = 4096;
-// Below the sound server's own threads, above everything a desktop runs unprivileged.
+// Below the sound server's own threads, above everything a desktop runs unprivileged; the plug-in's threads, which
+// carry each cycle between the graph and the PCMs, one above.
 constexpr int realtimePriority = 70;
-// The least a server's route keeps queued ahead of the graph, in whole cycles: two of 64 frames at 48 kHz, one from
-// 128 on. A thread woken late by a cycle or two on a busy desktop rides it without a hole (at 64 one cycle was ridden
-// too seldom: holes five to thirteen times aplay's, against about twice with two); the player hears the margin on
-// every note, so it stays a small part of the ~10 ms a rig's whole round trip may take (at 64 the route takes ~5 ms).
-constexpr double leastMarginSeconds = 0.0025;
 // The least of the cycles over which the route must be seen to hold a whole graph cycle more than its due before a
 // cycle's output is dropped. A look as a cycle begins can come between the graph's capture and its playback of the
 // same cycle (the two run on threads of their own), a cycle too high: only the least of the looks counts, and one of
 // them at least is taken between two cycles, where the graph is done with both sides.
 constexpr int leadWatchCycles = 8;
-
-float readSample (const unsigned char* at, SampleKind kind) noexcept
-{
-    switch (kind)
-    {
-        case SampleKind::float32: { float v; std::memcpy (&v, at, 4); return v; }
-        case SampleKind::int32: { std::int32_t v; std::memcpy (&v, at, 4); return (float) v * (1.0f / 2147483648.0f); }
-        case SampleKind::int24packed:
-        {
-            const auto v = (std::int32_t) ((std::uint32_t) at[0] << 8 | (std::uint32_t) at[1] << 16 | (std::uint32_t) at[2] << 24);
-            return (float) (v >> 8) * (1.0f / 8388608.0f);
-        }
-        case SampleKind::int24in32:
-        {
-            std::uint32_t v;
-            std::memcpy (&v, at, 4);
-            return (float) ((std::int32_t) (v << 8) >> 8) * (1.0f / 8388608.0f);
-        }
-        case SampleKind::int16: { std::int16_t v; std::memcpy (&v, at, 2); return (float) v * (1.0f / 32768.0f); }
-    }
-    return 0.0f;
-}
-
-void writeSample (unsigned char* at, SampleKind kind, float sample) noexcept
-{
-    const double x = juce::jlimit (-1.0, 1.0, (double) sample);
-    switch (kind)
-    {
-        case SampleKind::float32: { const float v = (float) x; std::memcpy (at, &v, 4); return; }
-        case SampleKind::int32: { const auto v = (std::int32_t) juce::jlimit (-2147483648.0, 2147483647.0, x * 2147483648.0); std::memcpy (at, &v, 4); return; }
-        case SampleKind::int24packed:
-        {
-            const auto v = (std::int32_t) juce::jlimit (-8388608.0, 8388607.0, x * 8388608.0);
-            at[0] = (unsigned char) v;
-            at[1] = (unsigned char) (v >> 8);
-            at[2] = (unsigned char) (v >> 16);
-            return;
-        }
-        case SampleKind::int24in32: { const auto v = (std::int32_t) juce::jlimit (-8388608.0, 8388607.0, x * 8388608.0); std::memcpy (at, &v, 4); return; }
-        case SampleKind::int16: { const auto v = (std::int16_t) juce::jlimit (-32768.0, 32767.0, x * 32768.0); std::memcpy (at, &v, 2); return; }
-    }
-}
-
-/** One side's PCM and its buffers, set up on the message thread, then used by the stream's thread alone. */
-struct Side
-{
-    snd_pcm_t* pcm = nullptr;
-    bool capture = false;
-    SampleFormat format {};
-    int channels = 0;
-    int latency = 0;
-    bool serverRoute = false;                // a sound server's ALSA layer (PipeWire's, PulseAudio's): a plug-in's PCM
-    int margin = 0;                          // playback on a server's route: frames of silence kept ahead, a late cycle's ride
-    snd_pcm_uframes_t bufferFrames = 0;
-    unsigned int rate = 0;
-    std::vector<unsigned char> interleaved; // one cycle
-    juce::AudioBuffer<float> samples;       // one cycle, a channel each
-    int recoveries = 0;                      // in a row, without a frame moved
-    std::uint64_t moved = 0;                 // frames read or written since the last prepare
-
-    ~Side()
-    {
-        if (pcm != nullptr)
-            snd_pcm_close (pcm);
-    }
-
-    /** Opens and sets the PCM up for `wanted` channels (within what it takes) of `frames` a cycle; an error text
-        or empty. */
-    juce::String open (const juce::String& id, bool forCapture, int wanted, double sampleRate, int frames)
-    {
-        capture = forCapture;
-        const auto direction = capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
-        if (const int err = snd_pcm_open (&pcm, id.toRawUTF8(), direction, SND_PCM_NONBLOCK); err < 0)
-        {
-            pcm = nullptr;
-            if (err == -EBUSY)
-                return "The device \"" + id + "\" is busy (another application is using it).";
-            return "Could not open " + juce::String (capture ? "input" : "output") + " device \"" + id + "\": " + snd_strerror (err);
-        }
-        snd_pcm_hw_params_t* hw;
-        snd_pcm_hw_params_alloca (&hw);
-        if (snd_pcm_hw_params_any (pcm, hw) < 0)
-            return "Broken configuration for this PCM: no configurations available";
-        if (snd_pcm_hw_params_set_access (pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0)
-            return "The device \"" + id + "\" takes no interleaved samples";
-        const auto* chosen = std::find_if (std::begin (sampleFormats), std::end (sampleFormats), [&] (const SampleFormat& f) {
-            return snd_pcm_hw_params_test_format (pcm, hw, f.alsa) == 0;
-        });
-        if (chosen == std::end (sampleFormats))
-            return "device doesn't support a compatible PCM format";
-        format = *chosen;
-        unsigned int least = 1, most = 1;
-        snd_pcm_hw_params_get_channels_min (hw, &least);
-        snd_pcm_hw_params_get_channels_max (hw, &most);
-        channels = (int) juce::jlimit (least, std::max (least, most), (unsigned int) std::max (wanted, 1));
-        rate = (unsigned int) sampleRate;
-        // A sound server's ALSA layer runs the stream in the server's graph, one period a graph cycle and the period
-        // as the node's wished latency: the period is the cycle, and the buffer only room enough for the graph's
-        // largest cycle (what is kept queued, not the room, makes the latency).
-        serverRoute = snd_pcm_type (pcm) == SND_PCM_TYPE_IOPLUG;
-        unsigned int periods = 4;
-        auto periodFrames = (snd_pcm_uframes_t) frames;
-        auto bufferSize = std::max ((snd_pcm_uframes_t) frames * 8, leastServerBuffer);
-        int dir = 0;
-        const auto failed = [] (int err) { return err < 0; };
-        if (failed (snd_pcm_hw_params_set_format (pcm, hw, format.alsa))
-            || failed (snd_pcm_hw_params_set_rate_near (pcm, hw, &rate, nullptr))
-            || failed (snd_pcm_hw_params_set_channels (pcm, hw, (unsigned int) channels))
-            || (! serverRoute && failed (snd_pcm_hw_params_set_periods_near (pcm, hw, &periods, &dir)))
-            || failed (snd_pcm_hw_params_set_period_size_near (pcm, hw, &periodFrames, &dir))
-            || (serverRoute && failed (snd_pcm_hw_params_set_buffer_size_near (pcm, hw, &bufferSize)))
-            || failed (snd_pcm_hw_params (pcm, hw)))
-            return "The device \"" + id + "\" refused the rate, channels or buffer size";
-        snd_pcm_hw_params_get_period_size (hw, &periodFrames, &dir);
-        snd_pcm_hw_params_get_periods (hw, &periods, &dir);
-        snd_pcm_hw_params_get_buffer_size (hw, &bufferFrames);
-        latency = (int) periodFrames * ((int) periods - 1);
-        if (serverRoute && ! capture)
-            margin = frames * std::max (1, (int) std::ceil (leastMarginSeconds * rate / frames));
-
-        // Started by the first cycle's frames (after the margin, on a server's route); never stopped by an over- or
-        // underrun, whose gap is played as silence.
-        snd_pcm_sw_params_t* sw;
-        snd_pcm_sw_params_alloca (&sw);
-        snd_pcm_uframes_t boundary = 0;
-        if (failed (snd_pcm_sw_params_current (pcm, sw)) || failed (snd_pcm_sw_params_get_boundary (sw, &boundary))
-            || failed (snd_pcm_sw_params_set_silence_threshold (pcm, sw, 0))
-            || failed (snd_pcm_sw_params_set_silence_size (pcm, sw, boundary))
-            || failed (snd_pcm_sw_params_set_start_threshold (pcm, sw, (snd_pcm_uframes_t) (frames + margin)))
-            || failed (snd_pcm_sw_params_set_stop_threshold (pcm, sw, boundary)) || failed (snd_pcm_sw_params (pcm, sw))
-            || failed (snd_pcm_prepare (pcm)) || failed (prefill (margin)))
-            return "The device \"" + id + "\" refused its software setup";
-        if (snd_pcm_poll_descriptors_count (pcm) > mostDescriptors - 1)
-            return "The device \"" + id + "\" waits on too many descriptors";
-
-        interleaved.assign ((size_t) (frames * channels * format.bytes), 0);
-        samples.setSize (channels, frames);
-        samples.clear();
-        return {};
-    }
-
-    /** Queues `count` frames of silence ahead of the first cycle, after a prepare. */
-    int prefill (int count) noexcept
-    {
-        std::array<unsigned char, 4096> silence {};
-        const int frameBytes = channels * format.bytes;
-        for (int left = count; left > 0;)
-        {
-            const auto moved = snd_pcm_writei (pcm, silence.data(), (snd_pcm_uframes_t) std::min (left, (int) silence.size() / frameBytes));
-            if (moved < 0)
-                return (int) moved;
-            left -= (int) moved;
-        }
-        return 0;
-    }
-
-    /** Frames between a sample at the stream's end and the interface, now: for a capture, how long ago the last
-        sample read was taken; for a playback, how long until the last one written plays. -1 when the PCM cannot
-        tell. The stream's thread. */
-    int delayNow() noexcept
-    {
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay (pcm, &delay) < 0)
-            return -1;
-        return (int) std::max<snd_pcm_sframes_t> (delay, 0);
-    }
-
-    void toSamples (int frames) noexcept
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            auto* out = samples.getWritePointer (c);
-            for (int i = 0; i < frames; ++i)
-                out[i] = readSample (interleaved.data() + (size_t) ((i * channels + c) * format.bytes), format.kind);
-        }
-    }
-
-    void fromSamples (int frames) noexcept
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto* in = samples.getReadPointer (c);
-            for (int i = 0; i < frames; ++i)
-                writeSample (interleaved.data() + (size_t) ((i * channels + c) * format.bytes), format.kind, in[i]);
-        }
-    }
-};
-/** The ids of this process's threads. */
-std::set<pid_t> threadIds()
-{
-    std::set<pid_t> ids;
-    if (DIR* tasks = opendir ("/proc/self/task"))
-    {
-        while (const dirent* entry = readdir (tasks))
-            if (const auto id = (pid_t) std::atol (entry->d_name); id > 0)
-                ids.insert (id);
-        closedir (tasks);
-    }
-    return ids;
-}
-
-/** A sound server's ALSA plug-in moves each cycle between the graph and the PCM's ring on threads it starts in the
-    process as the PCM opens: late there, the graph goes on without the stream whatever the stream keeps queued. Where
-    the desktop gave no real-time scheduling to them (no RTKit reachable) but the process may grant it, the threads
-    that appeared while the stream opened run at the stream's own priority and one above it. */
-void raiseThreadsStartedSince (const std::set<pid_t>& before)
-{
-    const sched_param priority { realtimePriority + 1 };
-    for (const auto id : threadIds())
-        if (before.count (id) == 0 && sched_getscheduler (id) == SCHED_OTHER)
-            sched_setscheduler (id, SCHED_FIFO, &priority);
-}
-
 } // namespace
 
 struct AlsaStream::State
 {
     explicit State (int cycleFrames) : frames (cycleFrames), cycleSeen (cycleFrames) {}
 
-    Side capture, playback;
+    AlsaPcm capture, playback;
     bool hasCapture = false, hasPlayback = false;
     bool serverDuplex = false;               // both sides on a sound server's route
     int frames = 0;
@@ -336,10 +88,10 @@ struct AlsaStream::State
     };
 
     /** Waits up to a slice for `side` to be ready, or for the stop. */
-    Waited wait (Side& side) noexcept
+    Waited wait (AlsaPcm& side) noexcept
     {
-        std::array<pollfd, mostDescriptors> fds {};
-        const int count = std::max (snd_pcm_poll_descriptors (side.pcm, fds.data(), mostDescriptors - 1), 0);
+        std::array<pollfd, AlsaPcm::mostDescriptors> fds {};
+        const int count = std::max (snd_pcm_poll_descriptors (side.pcm, fds.data(), AlsaPcm::mostDescriptors - 1), 0);
         fds[(size_t) count] = { wakeFd, POLLIN, 0 };
         const int ready = poll (fds.data(), (nfds_t) count + 1, waitSliceMs);
         // The wake-up is written only once the stop is stored: the flag alone tells.
@@ -361,7 +113,7 @@ struct AlsaStream::State
 
     /** An error of `side`'s read or write: an over- or underrun is started again; anything else, or errors with
         nothing moved between them, ends the stream. */
-    bool recover (Side& side, long error) noexcept
+    bool recover (AlsaPcm& side, long error) noexcept
     {
         if (++side.recoveries > mostRecoveriesInARow)
         {
@@ -411,7 +163,7 @@ struct AlsaStream::State
     }
 
     /** Reads or writes one cycle of `side`; false on the stop or a failure. */
-    bool transfer (Side& side) noexcept
+    bool transfer (AlsaPcm& side) noexcept
     {
         const int frameBytes = side.channels * side.format.bytes;
         int done = 0;
@@ -419,7 +171,7 @@ struct AlsaStream::State
         {
             if (stopping.load())
                 return false;
-            auto* at = side.interleaved.data() + (size_t) (done * frameBytes);
+            auto* at = side.interleaved->data() + (size_t) (done * frameBytes);
             const auto moved = side.capture ? snd_pcm_readi (side.pcm, at, (snd_pcm_uframes_t) (frames - done))
                                             : snd_pcm_writei (side.pcm, at, (snd_pcm_uframes_t) (frames - done));
             if (moved > 0)
@@ -550,6 +302,39 @@ struct AlsaStream::State
             playbackDelay.store (playback.delayNow());
     }
 
+    /** Opens the sides `setup` asks for, the capture first (some drivers refuse the other order), and raises the
+        threads a sound server's plug-in started for them; an error text or empty. */
+    juce::String openPcms (const Setup& setup)
+    {
+        const AlsaPluginThreads pluginThreads;
+        if (setup.inputChannels > 0 && setup.inputId.isNotEmpty())
+        {
+            hasCapture = true;
+            if (auto error = capture.open (setup.inputId, true, setup.inputChannels, setup.sampleRate, setup.bufferSize);
+                error.isNotEmpty())
+                return error;
+            for (int c = 0; c < capture.channels; ++c)
+                inputPointers.push_back (capture.samples.getReadPointer (c));
+        }
+        if (! setup.outputs.isZero() && setup.outputId.isNotEmpty())
+        {
+            hasPlayback = true;
+            if (auto error = playback.open (setup.outputId, false, setup.outputs.getHighestBit() + 1, setup.sampleRate,
+                                            setup.bufferSize);
+                error.isNotEmpty())
+                return error;
+            outputs = setup.outputs;
+            outputs.setRange (playback.channels, std::max (outputs.getHighestBit() + 1 - playback.channels, 0), false);
+            for (int c = outputs.findNextSetBit (0); c >= 0; c = outputs.findNextSetBit (c + 1))
+                outputPointers.push_back (playback.samples.getWritePointer (c));
+        }
+        if (! hasCapture && ! hasPlayback)
+            return "no channels";
+        if ((hasCapture && capture.serverRoute) || (hasPlayback && playback.serverRoute))
+            pluginThreads.raise (realtimePriority + 1);
+        return {};
+    }
+
     void run() noexcept
     {
         pthread_setname_np (pthread_self(), "Tarvolen ALSA");
@@ -616,33 +401,8 @@ AlsaStream::AlsaStream (std::shared_ptr<State> s) : state (std::move (s))
 std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& error)
 {
     auto s = std::make_shared<State> (setup.bufferSize);
-    const auto threadsBefore = threadIds();
-    // The capture first: some drivers refuse the other order.
-    if (setup.inputChannels > 0 && setup.inputId.isNotEmpty())
-    {
-        s->hasCapture = true;
-        if ((error = s->capture.open (setup.inputId, true, setup.inputChannels, setup.sampleRate, setup.bufferSize)).isNotEmpty())
-            return nullptr;
-        for (int c = 0; c < s->capture.channels; ++c)
-            s->inputPointers.push_back (s->capture.samples.getReadPointer (c));
-    }
-    if (! setup.outputs.isZero() && setup.outputId.isNotEmpty())
-    {
-        s->hasPlayback = true;
-        if ((error = s->playback.open (setup.outputId, false, setup.outputs.getHighestBit() + 1, setup.sampleRate,
-                                       setup.bufferSize))
-                .isNotEmpty())
-            return nullptr;
-        s->outputs = setup.outputs;
-        s->outputs.setRange (s->playback.channels, std::max (s->outputs.getHighestBit() + 1 - s->playback.channels, 0), false);
-        for (int c = s->outputs.findNextSetBit (0); c >= 0; c = s->outputs.findNextSetBit (c + 1))
-            s->outputPointers.push_back (s->playback.samples.getWritePointer (c));
-    }
-    if (! s->hasCapture && ! s->hasPlayback)
-    {
-        error = "no channels";
+    if (error = s->openPcms (setup); error.isNotEmpty())
         return nullptr;
-    }
     s->wakeFd = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (s->wakeFd < 0)
     {
@@ -650,8 +410,6 @@ std::unique_ptr<AlsaStream> AlsaStream::open (const Setup& setup, juce::String& 
         return nullptr;
     }
     s->callback = setup.callback;
-    if ((s->hasCapture && s->capture.serverRoute) || (s->hasPlayback && s->playback.serverRoute))
-        raiseThreadsStartedSince (threadsBefore);
     s->serverDuplex = s->hasCapture && s->capture.serverRoute && s->hasPlayback && s->playback.serverRoute;
 
     std::unique_ptr<AlsaStream> stream (new AlsaStream (s));
