@@ -1,7 +1,6 @@
 #include "services/audio/AudioSession.h"
 
 #include "platform/TickTimer.h"
-#include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/audio/JackDevice.h"
 #include "services/audio/ServerDeviceType.h"
@@ -60,7 +59,7 @@ void AudioSession::start (const std::function<void()>& openStartDevice)
     choices.rebuild();
     evaluate();
     askSavedBufferSize();
-    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    lastSeenSignature = DeviceSignature::of (deviceManager.getCurrentAudioDevice());
     startedMs = platform::millisecondsNow();
     startTimerHz (timerHz);
     endLookIfOver();
@@ -107,12 +106,12 @@ void AudioSession::askSavedBufferSize()
     auto* device = deviceManager.getCurrentAudioDevice();
     const int saved = confirmed.bufferSize();
     if (device == nullptr || saved <= 0 || device->getCurrentBufferSizeSamples() == saved
-        || signatureOf (device) != confirmed.signature() || ! device->getAvailableBufferSizes().contains (saved))
+        || DeviceSignature::of (device) != confirmed.signature() || ! device->getAvailableBufferSizes().contains (saved))
         return;
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.bufferSize = saved;
     reopen (setup, false);
-    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    lastSeenSignature = DeviceSignature::of (deviceManager.getCurrentAudioDevice());
     tellIfBufferRefused (saved);
 }
 
@@ -133,7 +132,7 @@ AudioSession::~AudioSession()
 
 juce::AudioIODevice* AudioSession::runningDevice() const
 {
-    // The views ask many times a second: only what makes the signature empty is looked at, not its texts.
+    // The views ask many times a second: only what makes the signature a gone one is looked at, not its texts.
     auto* device = deviceManager.getCurrentAudioDevice();
     if (isLost() || isDeviceGone (device))
         return nullptr;
@@ -150,17 +149,18 @@ void AudioSession::notify()
 void AudioSession::enter (State next)
 {
     if (next != State::choiceAwaitingPlay)
-        chosenSignature.clear();
+        chosenSignature.reset();
     state.store (next);
 }
 
-void AudioSession::awaitPlayFor (const juce::String& signature)
+void AudioSession::awaitPlayFor (const DeviceSignature& signature)
 {
-    enter (signature.isEmpty() ? State::matching : State::choiceAwaitingPlay);
-    chosenSignature = signature;
+    enter (signature.isGone() ? State::matching : State::choiceAwaitingPlay);
+    if (! signature.isGone())
+        chosenSignature = signature;
 }
 
-juce::String AudioSession::awaitedSignature() const
+std::optional<DeviceSignature> AudioSession::awaitedSignature() const
 {
     // The player's choice while it awaits Play stands for the confirmed interface, which stays as it was saved.
     return state.load() == State::choiceAwaitingPlay ? chosenSignature : confirmed.signature();
@@ -181,8 +181,8 @@ void AudioSession::evaluate()
         return;
 
     // A device that is gone (closed under the manager, or its interface gone, which a JACK device tells at once as
-    // an error) has no signature: it is not the awaited interface.
-    const auto current = signatureOf (deviceManager.getCurrentAudioDevice());
+    // an error) has a gone signature: it is not the awaited interface.
+    const auto current = DeviceSignature::of (deviceManager.getCurrentAudioDevice());
     bool changed = current != lastSeenSignature;
     lastSeenSignature = current;
     if (changed)
@@ -191,14 +191,14 @@ void AudioSession::evaluate()
     // Another interface while the confirmed one is still connected is the player's switch only while the
     // player is choosing; JUCE opening a fallback for a busy interface must not overwrite the choice.
     auto awaited = awaitedSignature();
-    if (awaited.isNotEmpty() && current != awaited && ! isLost() && current.isNotEmpty() && isPlayersSwitch (current))
+    if (awaited && current != *awaited && ! isLost() && ! current.isGone() && isPlayersSwitch (current))
     {
         confirmCurrent();
         awaited = current;
         changed = true;
     }
 
-    const bool isAwaited = awaited.isEmpty() || current == awaited;
+    const bool isAwaited = ! awaited || current == *awaited;
     if (! isAwaited)
         isLost() ? stayLost (current, changed) : loseInterface (current);
     else if (isLost())
@@ -212,22 +212,22 @@ void AudioSession::evaluate()
         keepOneInput();
 }
 
-void AudioSession::loseInterface (const juce::String& current)
+void AudioSession::loseInterface (const DeviceSignature& current)
 {
     enter (State::lost); // a choice that went before Play is let go: the confirmed one is looked for
     // A tail rings out only on a device that still plays; with none there is nothing to ring, and the output is
     // cut at once, as the setup screen then says.
     if (! preCut.load())
-        road.interfaceLost (screenSettings.getLetRing() && current.isNotEmpty());
+        road.interfaceLost (screenSettings.getLetRing() && ! current.isGone());
     setSetupRequested (true);
     preCut.store (false);
     showChoices();
 }
 
-void AudioSession::stayLost (const juce::String& current, bool changed)
+void AudioSession::stayLost (const DeviceSignature& current, bool changed)
 {
     preCut.store (false);
-    if (current.isEmpty() && road.isRingingOut())
+    if (current.isGone() && road.isRingingOut())
         road.interfaceLost (false); // the device that rang out is gone too
     if (changed)
         showChoices();
@@ -258,8 +258,8 @@ void AudioSession::showChoices()
 void AudioSession::confirmCurrent()
 {
     auto* device = deviceManager.getCurrentAudioDevice();
-    const auto current = signatureOf (device);
-    if (current.isEmpty())
+    const auto current = DeviceSignature::of (device);
+    if (current.isGone())
         return;
 
     confirmed.confirm (*device, current, deviceManager.getAudioDeviceSetup());
@@ -337,11 +337,11 @@ bool AudioSession::confirmedStillPlugged() const
     return type->getDeviceNames (false).contains (name);
 }
 
-bool AudioSession::isPlayersSwitch (const juce::String& current) const
+bool AudioSession::isPlayersSwitch (const DeviceSignature& current) const
 {
     if (! playerChoosing.load())
         return false;
-    return typeOfSignature (current) != confirmed.typeName() || confirmedStillPlugged();
+    return current.typeName() != confirmed.typeName() || confirmedStillPlugged();
 }
 
 void AudioSession::tell (Notice what)
@@ -382,7 +382,7 @@ void AudioSession::tryReconnect()
     if (auto* device = deviceManager.getCurrentAudioDevice(); type == current && device != nullptr && device->getName() == out
                                                               && deviceManager.getAudioDeviceSetup().inputDeviceName == in)
     {
-        if (signatureOf (device) == confirmed.signature() || ! reconnectDue (platform::millisecondsNow()))
+        if (DeviceSignature::of (device) == confirmed.signature() || ! reconnectDue (platform::millisecondsNow()))
             return;
         deviceManager.closeAudioDevice();
     }
@@ -411,7 +411,7 @@ void AudioSession::lookForInterface()
     // Only while the setup screen waits and no confirmed interface is awaited (tryReconnect waits for that one).
     if (! setupRequested || isLost())
         return;
-    const bool untouched = state.load() != State::choiceAwaitingPlay && confirmed.signature().isEmpty() && ! playerChoosing.load();
+    const bool untouched = state.load() != State::choiceAwaitingPlay && ! confirmed.signature() && ! playerChoosing.load();
     const auto result = firstLook.look (untouched, [this] { return reconnectDue (platform::millisecondsNow()); });
     if (result == FirstInterfaceLook::Result::listedNone)
         choices.rebuild();
@@ -461,7 +461,7 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
         // confirmed at once.
         if (awaitsPlay)
         {
-            awaitPlayFor (signatureOf (deviceManager.getCurrentAudioDevice()));
+            awaitPlayFor (DeviceSignature::of (deviceManager.getCurrentAudioDevice()));
         }
         else
         {
@@ -470,7 +470,7 @@ void AudioSession::apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool
                 enter (State::matching);
         }
     }
-    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    lastSeenSignature = DeviceSignature::of (deviceManager.getCurrentAudioDevice());
     if (saveDeviceState && ! awaitsPlay)
         saveDeviceState();
     choices.rebuild();
@@ -481,7 +481,7 @@ void AudioSession::keepOneInput()
 {
     if (busy.load() || isLost() || playerChoosing.load() || ! choices.keepOneInput())
         return;
-    lastSeenSignature = signatureOf (deviceManager.getCurrentAudioDevice());
+    lastSeenSignature = DeviceSignature::of (deviceManager.getCurrentAudioDevice());
     notify();
 }
 
@@ -540,7 +540,7 @@ void AudioSession::timerCallback()
     if (rateBufferCountdown.isActive())
         notify();
 
-    if (signatureOf (deviceManager.getCurrentAudioDevice()) != lastSeenSignature)
+    if (DeviceSignature::of (deviceManager.getCurrentAudioDevice()) != lastSeenSignature)
         evaluate();
     else if (isLost())
         tryReconnect();
@@ -564,8 +564,9 @@ void AudioSession::audioDeviceAboutToStart (juce::AudioIODevice* device)
     if (! busy.load())
     {
         const auto confirmedNow = confirmed.signature();
-        const bool unconfirmedDevice = confirmedNow.isNotEmpty() && confirmedNow != signatureOf (device);
-        const bool playersSwitch = ! isLost() && isPlayersSwitch (signatureOf (device));
+        const auto starting = DeviceSignature::of (device);
+        const bool unconfirmedDevice = confirmedNow && *confirmedNow != starting;
+        const bool playersSwitch = ! isLost() && isPlayersSwitch (starting);
         if (unconfirmedDevice && ! preCut.load() && ! playersSwitch)
         {
             // Silence the stranger before its first buffer reaches the output; evaluate follows.

@@ -4,6 +4,7 @@
 #include "services/audio/AudioSessionRoad.h"
 #include "services/audio/ConfirmedInterface.h"
 #include "services/audio/DeviceFigures.h"
+#include "services/audio/DeviceSignature.h"
 #include "services/audio/FirstInterfaceLook.h"
 #include "services/audio/InterfaceChoices.h"
 #include "services/audio/RateBufferCountdown.h"
@@ -191,7 +192,7 @@ private:
     bool confirmedStillPlugged() const;
     /** A device now open that is the player's switch while the player is choosing: the confirmed interface is
         still there, or the player went to another device type (whose devices JUCE never falls back to). */
-    bool isPlayersSwitch (const juce::String& current) const;
+    bool isPlayersSwitch (const DeviceSignature& current) const;
 
     std::function<void()> onChange;            // see setOnChange
     juce::ChangeBroadcaster setupRequests;     // tells of every change of setupRequested
@@ -213,7 +214,7 @@ private:
     std::atomic<bool> busy { false };          // the session is opening a setup itself; notifications ignored (BusyScope)
     std::atomic<bool> preCut { false };        // audioDeviceAboutToStart already applied the loss reaction
 
-    juce::String chosenSignature;              // the player's choice in State::choiceAwaitingPlay; empty in the others
+    std::optional<DeviceSignature> chosenSignature; // the player's choice in State::choiceAwaitingPlay; none in the others
     bool looking = true;                       // see isLooking
     std::uint32_t startedMs = 0;               // when start ran
     std::function<void()> keptPlay;            // a Play pressed during the first look, its road's part; empty when none
@@ -223,20 +224,20 @@ private:
     // Until the start device is open, the manager's word is the start's own: nothing is judged yet. Declared after
     // busy, which it holds from the making until start lets it go.
     std::optional<BusyScope> untilStarted { std::in_place, *this };
-    juce::String lastSeenSignature;            // the signature last evaluated
+    DeviceSignature lastSeenSignature = DeviceSignature::of (nullptr); // the signature last evaluated; none seen, as a gone device
 
     void setSetupRequested (bool requested);
     /** Moves to `next`; a choice awaiting Play is let go on leaving its state. */
     void enter (State next);
-    /** Awaits Play for the player's choice `signature`; none (a device gone as it opened) awaits nothing. */
-    void awaitPlayFor (const juce::String& signature);
-    /** The interface the session awaits: the player's choice awaiting Play, else the confirmed one; empty when none. */
-    juce::String awaitedSignature() const;
+    /** Awaits Play for the player's choice `signature`; a gone one (a device gone as it opened) awaits nothing. */
+    void awaitPlayFor (const DeviceSignature& signature);
+    /** The interface the session awaits: the player's choice awaiting Play, else the confirmed one; none when none. */
+    std::optional<DeviceSignature> awaitedSignature() const;
     /** Compares the current device with the one awaited and moves between the states (the table in the .cpp). */
     void evaluate();
     /** evaluate's steps: the awaited interface goes, stays away, comes back, or stays as it was. */
-    void loseInterface (const juce::String& current);
-    void stayLost (const juce::String& current, bool changed);
+    void loseInterface (const DeviceSignature& current);
+    void stayLost (const DeviceSignature& current, bool changed);
     void comeBack();
     void stayOn (bool changed);
     /** Rebuilds the choices and tells the views. */

@@ -1,6 +1,5 @@
 #include "services/audio/ConfirmedInterface.h"
 
-#include "services/audio/DeviceSignature.h"
 #include "services/audio/DeviceTypes.h"
 #include "services/settings/SettingKeys.h"
 
@@ -11,11 +10,13 @@ namespace services
 namespace keys = settingKeys;
 
 ConfirmedInterface::ConfirmedInterface (juce::PropertiesFile& settingsFile)
-    : settings (settingsFile), confirmedSignature (settingsFile.getValue (keys::audioConfirmed))
+    : settings (settingsFile)
 {
+    if (const auto saved = settingsFile.getValue (keys::audioConfirmed); saved.isNotEmpty())
+        confirmedSignature = DeviceSignature::saved (saved);
 }
 
-juce::String ConfirmedInterface::signature() const
+std::optional<DeviceSignature> ConfirmedInterface::signature() const
 {
     const juce::ScopedLock lock (signatureLock);
     return confirmedSignature;
@@ -23,12 +24,14 @@ juce::String ConfirmedInterface::signature() const
 
 juce::String ConfirmedInterface::name() const
 {
-    return nameOfSignature (signature());
+    const auto confirmedNow = signature();
+    return confirmedNow ? confirmedNow->deviceName() : juce::String();
 }
 
 juce::String ConfirmedInterface::typeName() const
 {
-    return typeOfSignature (signature());
+    const auto confirmedNow = signature();
+    return confirmedNow ? confirmedNow->typeName() : juce::String();
 }
 
 juce::String ConfirmedInterface::outputName() const
@@ -46,7 +49,7 @@ int ConfirmedInterface::bufferSize() const
     return settings.getIntValue (keys::audioBuffer, 0);
 }
 
-void ConfirmedInterface::confirm (juce::AudioIODevice& device, const juce::String& newSignature,
+void ConfirmedInterface::confirm (juce::AudioIODevice& device, const DeviceSignature& newSignature,
                                   const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
     {
@@ -55,7 +58,7 @@ void ConfirmedInterface::confirm (juce::AudioIODevice& device, const juce::Strin
     }
     const int firstInput = device.getActiveInputChannels().findNextSetBit (0);
     const int firstOutput = device.getActiveOutputChannels().findNextSetBit (0);
-    settings.setValue (keys::audioConfirmed, newSignature);
+    settings.setValue (keys::audioConfirmed, newSignature.text());
     settings.setValue (keys::audioOut, setup.outputDeviceName);
     settings.setValue (keys::audioIn, setup.inputDeviceName);
     settings.setValue (keys::audioRate, device.getCurrentSampleRate());

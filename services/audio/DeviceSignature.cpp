@@ -9,13 +9,34 @@ bool isDeviceGone (juce::AudioIODevice* device)
     return device == nullptr || ! device->isOpen() || ServedDevice::of (device).isInterfaceGone();
 }
 
-juce::String signatureOf (juce::AudioIODevice* device)
+DeviceSignature DeviceSignature::of (juce::AudioIODevice* device)
 {
     // A gone device is no device: the manager may still hold it under its old name, but it plays nothing.
     if (isDeviceGone (device))
-        return {};
-    return device->getTypeName() + "|" + device->getName() + "|" + device->getInputChannelNames().joinIntoString (",")
-         + "|" + device->getOutputChannelNames().joinIntoString (",");
+        return { {}, true };
+    return { device->getTypeName() + "|" + device->getName() + "|" + device->getInputChannelNames().joinIntoString (",")
+                 + "|" + device->getOutputChannelNames().joinIntoString (","),
+             false };
+}
+
+DeviceSignature DeviceSignature::saved (const juce::String& text)
+{
+    return { text, false };
+}
+
+juce::String DeviceSignature::typeName() const
+{
+    return typeOfSignature (signatureText);
+}
+
+juce::String DeviceSignature::deviceName() const
+{
+    return nameOfSignature (signatureText);
+}
+
+juce::String signatureOf (juce::AudioIODevice* device)
+{
+    return DeviceSignature::of (device).text();
 }
 
 juce::String typeOfSignature (const juce::String& signature)

@@ -55,7 +55,7 @@ struct AudioSessionProbe
         next tick or notification, whenever that comes. */
     bool hasSeenTheCurrentDevice() const
     {
-        return session.lastSeenSignature == signatureOf (session.deviceManager.getCurrentAudioDevice());
+        return session.lastSeenSignature == DeviceSignature::of (session.deviceManager.getCurrentAudioDevice());
     }
 
     /** Whether the application holds its own settings dialog up. */
