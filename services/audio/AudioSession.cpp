@@ -18,35 +18,28 @@ constexpr int unmuteDelayMs = 150;
 constexpr int reopenDelayMs = 60;
 } // namespace
 
-// What the choices ask of the session: its own steps, under its mutes and confirmation rules.
-class AudioSession::ChoiceSteps final : public InterfaceChoices::Opener
-{
-public:
-    explicit ChoiceSteps (AudioSession& owner) : session (owner) {}
-
-    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) override { session.apply (setup, withMute); }
-    void switchType (const juce::String& typeName) override
-    {
-        const BusyScope switching (session);
-        session.deviceManager.setCurrentAudioDeviceType (typeName, false);
-    }
-    void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) override { session.reopen (setup, false); }
-    void tell (SetupNotice what) override { session.tell (what); }
-    juce::AudioIODevice* runningDevice() const override { return session.runningDevice(); }
-
-private:
-    AudioSession& session;
-};
-
 AudioSession::AudioSession (juce::AudioDeviceManager& manager, AudioSessionRoad& audioRoad, juce::PropertiesFile& settingsFile,
                             std::function<void()> saveState)
     : deviceManager (manager), road (audioRoad), saveDeviceState (std::move (saveState)),
-      screenSettings (settingsFile, audioRoad, [this] { notify(); }), choiceSteps (std::make_unique<ChoiceSteps> (*this)),
-      confirmed (settingsFile), choices (manager, confirmed, *choiceSteps), firstLook (manager),
+      screenSettings (settingsFile, audioRoad, [this] { notify(); }), confirmed (settingsFile),
+      choices (manager, confirmed, choiceSteps()), firstLook (manager),
       figures ([this] { return runningDevice(); }, audioRoad)
 {
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (this);
+}
+
+InterfaceChoices::SessionSteps AudioSession::choiceSteps()
+{
+    return { .applyChoice = [this] (const juce::AudioDeviceManager::AudioDeviceSetup& setup) { apply (setup, true); },
+             .switchType = [this] (const juce::String& typeName)
+             {
+                 const BusyScope switching (*this);
+                 deviceManager.setCurrentAudioDeviceType (typeName, false);
+             },
+             .reopenQuietly = [this] (const juce::AudioDeviceManager::AudioDeviceSetup& setup) { reopen (setup, false); },
+             .tell = [this] (SetupNotice what) { tell (what); },
+             .runningDevice = [this] { return runningDevice(); } };
 }
 
 void AudioSession::start (const std::function<void()>& openStartDevice)

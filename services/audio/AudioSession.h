@@ -99,10 +99,6 @@ public:
     const InterfaceChoices& interfaceChoices() const { return choices; }
     /** The confirmed device's name; empty when none. */
     juce::String getConfirmedName() const;
-    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
-        is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
-        settings left as they were); otherwise it is confirmed at once. */
-    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
     /** What the setup screen tells the player of the session's last step, beside its verdicts. */
     using Notice = SetupNotice;
     Notice getNotice() const { return notice; }
@@ -117,8 +113,9 @@ public:
     const RateBufferCountdown& countdown() const { return rateBufferCountdown; }
     /** The running device's latency and dropouts. */
     const DeviceFigures& deviceFigures() const { return figures; }
-    /** The holder's device manager, whose current device is the one guarded. */
-    juce::AudioDeviceManager& getDeviceManager() const { return deviceManager; }
+    /** Tells its listeners of each change of the holder's devices (the device manager's own word), as a view
+        beside the holder's settings dialog needs to hear. */
+    juce::ChangeBroadcaster& deviceChanges() const { return deviceManager; }
 
     /** Set by the application while the holder's own settings dialog is up: a device switch seen then is the
         player's and is adopted; a switch nobody asked for (JUCE's fallback to another device) is a loss. Any
@@ -132,8 +129,7 @@ public:
     const SetupScreenSettings& setupSettings() const { return screenSettings; }
 
 private:
-    friend struct AudioSessionProbe; // the tests reach the clock-driven state through it
-    class ChoiceSteps;
+    friend struct AudioSessionProbe; // the tests reach the clock-driven state, and open setups as a choice, through it
 
     /** Where the session stands with the interface it awaits: the confirmed one, or the player's choice while it
         awaits Play. One at a time; the first look (`looking`) and the setup screen's request run beside them. */
@@ -203,7 +199,6 @@ private:
     std::atomic<bool> playerChoosing { false }; // see setPlayerChoosing
     std::shared_ptr<bool> alive = std::make_shared<bool> (true); // delayed steps hold a weak pointer to it
 
-    std::unique_ptr<ChoiceSteps> choiceSteps;  // what the choices ask of the session
     ConfirmedInterface confirmed;              // the interface confirmed last, as the settings keep it
     InterfaceChoices choices;                  // "Usar"'s list and the player's choices
     FirstInterfaceLook firstLook;              // the look for an interface while none was ever confirmed
@@ -246,6 +241,12 @@ private:
         interface yet): the first look (FirstInterfaceLook), its openings at most every 1500 ms. */
     void lookForInterface();
     void reopen (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute);
+    /** Opens the setup as the player's choice (under a 150 ms temporary mute when asked). While the setup screen
+        is asked for, the choice awaits Play (held as the interface to keep, the confirmed one and the saved
+        settings left as they were); otherwise it is confirmed at once. */
+    void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute);
+    /** What the choices take of the session to open a choice: its own steps, under its mutes and confirmation rules. */
+    InterfaceChoices::SessionSteps choiceSteps();
     /** Rebuilds the choices from the types' last scans, and tells the views when they changed. */
     void followListedChoices();
     /** Narrows a device just opened to one input (InterfaceChoices::keepOneInput), unless the session or the player

@@ -10,8 +10,8 @@
 namespace services
 {
 InterfaceChoices::InterfaceChoices (juce::AudioDeviceManager& manager, const ConfirmedInterface& confirmedInterface,
-                                    Opener& sessionOpener)
-    : deviceManager (manager), confirmed (confirmedInterface), opener (sessionOpener)
+                                    SessionSteps steps)
+    : deviceManager (manager), confirmed (confirmedInterface), session (std::move (steps))
 {
 }
 
@@ -100,7 +100,7 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
         return;
     // The input the player chose stays the guitar's through every change and back: an interface without it takes
     // another for the time being, and the next interface that has it gets it again.
-    auto* playing = opener.runningDevice();
+    auto* playing = session.runningDevice();
     if (playing != nullptr && guitarInputName.isEmpty())
         guitarInputName = playing->getInputChannelNames()[playing->getActiveInputChannels().findNextSetBit (0)];
     const auto guitarName = guitarInputName;
@@ -112,7 +112,7 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
     const auto chosen = choices[(size_t) index];
     // JUCE opens the type's default interface as it switches; the choice follows at once.
     if (chosen.otherType.isNotEmpty())
-        opener.switchType (chosen.otherType);
+        session.switchType (chosen.otherType);
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = chosen.outputName;
     setup.inputDeviceName = chosen.inputName;
@@ -122,7 +122,7 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
         setup.bufferSize = confirmedSize;
     if (rateThatPlayed > 0.0)
         setup.sampleRate = rateThatPlayed;
-    opener.apply (setup, true);
+    session.applyChoice (setup);
 
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr)
@@ -136,13 +136,13 @@ void InterfaceChoices::choose (int index, const std::function<int (const juce::S
         setup.inputChannels.setBit (guitar);
     setup.outputChannels.clear();
     setup.outputChannels.setRange (0, juce::jmin (2, device->getOutputChannelNames().size()), true);
-    opener.apply (setup, true);
+    session.applyChoice (setup);
     if (guitarName.isNotEmpty() && kept < 0)
-        opener.tell (SetupNotice::inputNotOnInterface);
+        session.tell (SetupNotice::inputNotOnInterface);
     else if (auto* opened = deviceManager.getCurrentAudioDevice();
              opened != nullptr && opened->getAvailableBufferSizes().contains (confirmedSize)
              && opened->getCurrentBufferSizeSamples() != confirmedSize)
-        opener.tell (SetupNotice::bufferRefused);
+        session.tell (SetupNotice::bufferRefused);
 }
 
 void InterfaceChoices::chooseInput (int channel)
@@ -155,7 +155,7 @@ void InterfaceChoices::chooseInput (int channel)
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultInputChannels = false;
     setup.inputChannels = channelRange (channel, 1);
-    opener.apply (setup, true);
+    session.applyChoice (setup);
 }
 
 void InterfaceChoices::chooseOutputPair (int pair)
@@ -166,7 +166,7 @@ void InterfaceChoices::chooseOutputPair (int pair)
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultOutputChannels = false;
     setup.outputChannels = channelRange (2 * pair, channels >= 2 * pair + 2 ? 2 : 1);
-    opener.apply (setup, true);
+    session.applyChoice (setup);
 }
 
 bool InterfaceChoices::keepOneInput()
@@ -185,7 +185,7 @@ bool InterfaceChoices::keepOneInput()
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.useDefaultInputChannels = false;
     setup.inputChannels = channelRange (active.findNextSetBit (0), 1);
-    opener.reopenQuietly (setup);
+    session.reopenQuietly (setup);
     return true;
 }
 } // namespace services

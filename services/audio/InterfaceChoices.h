@@ -13,8 +13,9 @@ namespace services
 {
 /**
     The interfaces the setup screen offers ("Usar") and the player's choices among them: an interface, its guitar
-    input, the one input the rig hears, and the output pair it plays to. It decides what to open; the session opens
-    it (`Opener`), under its mutes and with its confirmation rules. Message thread.
+    input, the one input the rig hears, and the output pair it plays to. It decides what to open and opens it on the
+    device manager through the steps of the session that owns it (SessionSteps), under the session's mutes and with
+    its confirmation rules. Message thread.
 */
 class InterfaceChoices
 {
@@ -31,26 +32,27 @@ public:
         bool operator== (const Choice&) const = default;
     };
 
-    /** What a choice asks of the session that owns the device. */
-    class Opener
+    /** What opening a choice takes of the session that guards the device: its openings, under its mutes and with its
+        confirmation rules, its word to the setup screen and its running device. All set. */
+    struct SessionSteps
     {
-    public:
-        virtual ~Opener() = default;
-        /** Opens `setup` as the player's choice (AudioSession::apply). */
-        virtual void apply (juce::AudioDeviceManager::AudioDeviceSetup setup, bool withMute) = 0;
-        /** Makes `typeName` the current device type, as a step of the player's choice that is not itself a change
-            to evaluate. */
-        virtual void switchType (const juce::String& typeName) = 0;
-        /** Reopens `setup` unmuted, as no choice of the player's. */
-        virtual void reopenQuietly (const juce::AudioDeviceManager::AudioDeviceSetup& setup) = 0;
-        /** Tells the setup screen `what`. */
-        virtual void tell (SetupNotice what) = 0;
+        using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
+
+        /** Opens a setup as the player's choice, under a 150 ms mute (AudioSession::apply). */
+        std::function<void (const Setup&)> applyChoice;
+        /** Makes the named type the current device type, as a step of the player's choice that is not itself a
+            change to evaluate. */
+        std::function<void (const juce::String&)> switchType;
+        /** Reopens a setup unmuted, as no choice of the player's. */
+        std::function<void (const Setup&)> reopenQuietly;
+        /** Tells the setup screen of a step. */
+        std::function<void (SetupNotice)> tell;
         /** The device whose figures the screens may show (AudioSession::runningDevice). */
-        virtual juce::AudioIODevice* runningDevice() const = 0;
+        std::function<juce::AudioIODevice*()> runningDevice;
     };
 
-    /** Choices of `manager`'s types; a choice opens at `confirmed`'s buffer size. */
-    InterfaceChoices (juce::AudioDeviceManager& manager, const ConfirmedInterface& confirmed, Opener& opener);
+    /** Choices of `manager`'s types, opened through `steps`; a choice opens at `confirmed`'s buffer size. */
+    InterfaceChoices (juce::AudioDeviceManager& manager, const ConfirmedInterface& confirmed, SessionSteps steps);
 
     /** Rebuilds the choices from the current (else first) device type, paired choices first; a JACK server's
         interfaces come before them when the current type is another. True when they changed. */
@@ -71,12 +73,12 @@ public:
         playing at the first change) where the new interface has one, else `guitarInputOf` of its inputs' names (and
         tells the screen so when there was one). Connections others made to ports that stay are kept. */
     void choose (int index, const std::function<int (const juce::StringArray&)>& guitarInputOf);
-    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as `apply` does and remembers
-        it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
+    /** Makes `channel` the device's only active input (under a 150 ms temporary mute) as a choice (applyChoice) and
+        remembers it by name as the guitar's; nothing when it already is the only one or the device has no such input. */
     void chooseInput (int channel);
     /** Makes the output pair `pair` (outputs 2 * pair and the next, or the last one alone) the device's only active
-        outputs (under a 150 ms temporary mute) as `apply` does; nothing without a device, for a pair it lacks or the
-        pair already active. */
+        outputs (under a 150 ms temporary mute) as a choice (applyChoice); nothing without a device, for a pair it
+        lacks or the pair already active. */
     void chooseOutputPair (int pair);
     /** Narrows a device just opened with more than one active input to its first; true when it reopened it. */
     bool keepOneInput();
@@ -87,7 +89,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     const ConfirmedInterface& confirmed;
-    Opener& opener;
+    const SessionSteps session;
     std::vector<Choice> choices;  // rebuilt by rebuild
     juce::String guitarInputName; // the input the player chose last, by name; empty until known
 

@@ -8,6 +8,7 @@
 #include "services/audio/FirstStartDevice.h"
 #include "services/audio/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
+#include "tests/services/AudioSessionProbe.h"
 #include "tests/services/SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -428,7 +429,7 @@ TEST_F (OnPrivatePipeWire, TheChosenInputOfTheInterfaceIsHeardAloneNeverTheSumOf
 
     Route route (Route::Kind::alsa);
     route.startSession();
-    route.session->apply (route.defaultSetup (0), false);
+    services::AudioSessionProbe { *route.session }.apply (route.defaultSetup (0), false);
     ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000)) << "ALSA's default never played";
     EXPECT_EQ (route.devices.getCurrentAudioDevice()->getInputChannelNames().size(), 2) << "the interface has two inputs";
 

@@ -10,7 +10,7 @@ namespace services
 {
 /** Reaches the session's clock-driven state, which the tests cannot wait for in real time: its tick, the time of
     the last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
-    device going away. Reads whether the player is choosing and whether the confirmed device is still listed. */
+    device going away. Opens setups as the player's choice without the screen's lists. Reads whether the player is choosing and whether the confirmed device is still listed. */
 struct AudioSessionProbe
 {
     AudioSession& session;
@@ -25,6 +25,8 @@ struct AudioSessionProbe
     void tick() { session.timerCallback(); }
     /** The evaluation a device's start or error asked for, now when it still waits. */
     void evaluatePending() { session.handleUpdateNowIfNeeded(); }
+    /** Opens `setup` as the player's choice, as the setup screen's choices do (AudioSession::apply). */
+    void apply (const juce::AudioDeviceManager::AudioDeviceSetup& setup, bool withMute) { session.apply (setup, withMute); }
     /** Makes the current device the confirmed one, as Play does, without Play's other steps. */
     void confirmCurrent() { session.confirmCurrent(); }
     /** Looks for a lost interface now, as the tick does. */

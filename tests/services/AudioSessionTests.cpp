@@ -150,7 +150,7 @@ TEST (AudioSession, ReconnectionReopensTheSavedSetupAndKeepsTheCut)
         SessionHarness h;
         h.openSaved ("Desk");
         h.startSession();
-        h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
+        services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
         h.confirmOnSetupScreen();
         h.settings.setValue (keys::signalLoss, "cut");
 
@@ -270,7 +270,7 @@ TEST (AudioSession, AStartOpensTheInterfaceConfirmedLastOrNothingInItsPlace)
         h.devices.addAudioDeviceType (std::make_unique<testing_support::FakeDeviceType> (other));
         h.openSaved ("Desk");
         h.startSession();
-        h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
+        services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Desk", 1, 1, 44100.0, 64), false);
         h.confirmOnSetupScreen();
         h.session.reset();
         h.devices.closeAudioDevice();
@@ -327,7 +327,7 @@ TEST (AudioSession, AFirstStartRunsAt48kHzAnd128SamplesWhereOfferedAndALaterStar
         {
             h.openSaved ("Desk");
             h.startSession();
-            h.session->apply (h.setupFor ("Desk", 0, 0, c.confirmedEarlier, 256), false);
+            services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Desk", 0, 0, c.confirmedEarlier, 256), false);
             h.confirmOnSetupScreen();
             h.session.reset();
             h.devices.closeAudioDevice();
@@ -363,7 +363,7 @@ TEST (AudioSession, MadeBeforeTheStartOpensItsDeviceItJudgesOnlyWhatTheStartOpen
         {
             h.openSaved ("Desk");
             h.startSession();
-            h.session->apply (h.setupFor ("Desk", 1, 1, 44100.0, 256), false);
+            services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Desk", 1, 1, 44100.0, 256), false);
             h.confirmOnSetupScreen();
             h.session.reset();
             h.road.outputCut = true; // the next start's processor, silent until Play
@@ -651,7 +651,7 @@ TEST (AudioSession, UnpairedChoicesComeAfterPairedOnes)
 
     auto setup = h.setupFor ("HDMI");
     setup.inputDeviceName = "Mic";
-    h.session->apply (setup, false);
+    services::AudioSessionProbe { *h.session }.apply (setup, false);
     EXPECT_EQ (h.session->interfaceChoices().current(), 3);
 }
 
@@ -679,7 +679,7 @@ TEST (AudioSession, AnOutputPairChosenIsTheOnlyOneOpenAndAnOddLastOutputPlaysAlo
         SessionHarness h (world);
         h.openSaved ("Desk");
         h.startSession();
-        h.session->apply (h.setupFor ("Desk"), false);
+        services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Desk"), false);
         ASSERT_EQ (h.session->interfaceChoices().outputChannelCount(), c.outputs);
 
         h.session->interfaceChoices().chooseOutputPair (c.pair);
@@ -745,8 +745,8 @@ TEST (AudioSession, TwoQuickAppliesUnmuteOnce150MsAfterTheFirst)
     const int savesAfterPlay = h.deviceStateSaves;
 
     const auto first = juce::Time::getMillisecondCounter();
-    h.session->apply (h.setupFor ("Spare"), true);
-    h.session->apply (h.setupFor ("Spare", 1), true);
+    services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Spare"), true);
+    services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Spare", 1), true);
     EXPECT_TRUE (h.road.temporaryMute);
     ASSERT_TRUE (pumpUntil ([&] { return ! h.road.temporaryMute; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - first, 150u);
@@ -766,7 +766,7 @@ TEST (AudioSession, DelayedStepsOfAGoneSessionDoNothing)
     h.openSaved ("Desk");
     h.startSession();
     h.session->requestRateAndBuffer (44100.0, 64);
-    h.session->apply (h.setupFor ("Desk", 1), true);
+    services::AudioSessionProbe { *h.session }.apply (h.setupFor ("Desk", 1), true);
     h.session.reset();
     pumpFor (250);
     EXPECT_EQ (h.devices.getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
