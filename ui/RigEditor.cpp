@@ -2,7 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "app/EditorFactory.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/setup/AudioSetupScreen.h"
 #include "ui/look/Colours.h"
 #include "ui/text/JuceDialogTexts.h"
