@@ -224,10 +224,12 @@ function(tarvolen_add_test target)
   if(T_ON_SCREEN)
     # Tests matching the ON_SCREEN filter show real windows and menus on the one display of the run. A JUCE menu
     # closes when none of its program's windows holds the keyboard focus, so such tests never run side by side.
+    # One at a time, they are a chain: given a cost above the others', ctest starts them from the first and runs
+    # the rest beside them, where left to the end they were minutes of a suite with one test running.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_ON_SCREEN}"
       PROPERTIES ${_properties})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_ON_SCREEN}"
-      PROPERTIES ${_properties} RESOURCE_LOCK display_focus)
+      PROPERTIES ${_properties} RESOURCE_LOCK display_focus COST 100)
   elseif(T_SUITES)
     set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
     file(GENERATE OUTPUT ${_include} CONTENT
