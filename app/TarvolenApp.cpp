@@ -8,11 +8,11 @@
 #include "platform/TickTimer.h"
 #include "platform/WindowManagerAtoms.h"
 #include "platform/XdgFolders.h"
-#include "services/audio/AlsaDeviceType.h"
+#include "services/audio/alsa/AlsaDeviceType.h"
 #include "services/settings/AppSettings.h"
-#include "services/audio/FirstStartDevice.h"
-#include "services/audio/JackClientKeeper.h"
-#include "services/audio/JackDeviceType.h"
+#include "services/audio/session/FirstStartDevice.h"
+#include "services/audio/jack/JackClientKeeper.h"
+#include "services/audio/jack/JackDeviceType.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "platform/PointerPoll.h"
 #include "platform/WindowFrames.h"
 #include "platform/XEventBacklog.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -8,7 +8,7 @@ add_library(tarvolen_juce STATIC)
 target_link_libraries(tarvolen_juce
   PRIVATE juce::juce_audio_utils juce::juce_dsp
           juce::juce_audio_plugin_client)
-# Without JUCE's JACK type: the program's own (services/audio/JackDeviceType.h) is the only one, and JUCE's would
+# Without JUCE's JACK type: the program's own (services/audio/jack/JackDeviceType.h) is the only one, and JUCE's would
 # open and close a client of its own at every start, before the program could put its own in its place.
 target_compile_definitions(tarvolen_juce PUBLIC
   JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0

@@ -2,7 +2,7 @@
 
 #include "app/BrevoxProcessor.h"
 #include "app/EditorFactory.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/setup/AudioSetupScreen.h"
 #include "ui/look/Colours.h"
 #include "ui/text/JuceDialogTexts.h"
@@ -27,7 +27,7 @@ tv::EditorHost withTranslatedDialog (tv::EditorHost host)
         host.showAudioSettings = [show = std::move (host.showAudioSettings), session = host.audioSession] {
             show();
             if (auto* dialog = juce::Component::getCurrentlyModalComponent())
-                ui::JuceDialogTexts::keepTranslated (*dialog, session != nullptr ? &session->getDeviceManager() : nullptr);
+                ui::JuceDialogTexts::keepTranslated (*dialog, session != nullptr ? &session->deviceChanges() : nullptr);
         };
     return host;
 }

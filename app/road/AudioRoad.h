@@ -5,7 +5,7 @@
 #include "rig/dsp/TestSound.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
-#include "services/audio/AudioSessionRoad.h"
+#include "services/audio/session/AudioSessionRoad.h"
 #include "services/plugins/ExternalFx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -9,7 +9,7 @@
 #include "ScratchHome.h"
 
 #include "app/BrevoxProcessor.h"
-#include "services/audio/JackDeviceType.h"
+#include "services/audio/jack/JackDeviceType.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -2,7 +2,7 @@
 // channels, the callback's channels, held to full scale, into the playback's frames), for each format it opens, at
 // the cycles a player runs: mean and worst cycle as a share of one core at 48 kHz.
 #include "bench/BufferCosts.h"
-#include "services/audio/AlsaSampleFormat.h"
+#include "services/audio/alsa/AlsaSampleFormat.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "app/BrevoxProcessor.h"
 #include "app/TarvolenApp.h"
-#include "services/audio/JackDeviceType.h"
+#include "services/audio/jack/JackDeviceType.h"
 #include "tests/app/JackTestClient.h"
-#include "tests/services/SessionHarness.h"
+#include "tests/services/audio/session/SessionHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/app/StandaloneHarness.h"
-#include "tests/services/AudioSessionProbe.h"
+#include "tests/services/audio/session/AudioSessionProbe.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

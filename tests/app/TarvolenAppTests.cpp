@@ -4,7 +4,7 @@
 #include "tests/app/BrevoxProcessorProbe.h"
 #include "tests/app/TarvolenAppProbe.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/services/AudioSessionProbe.h"
+#include "tests/services/audio/session/AudioSessionProbe.h"
 #include "tests/ui/support/ScreenGrab.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "app/road/AudioRoad.h"
 #include "rig/dsp/Tuner.h"
 #include "rig/model/Rig.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/look/Icons.h"
 #include "ui/look/RigLookAndFeel.h"
 #include "ui/look/Skin.h"

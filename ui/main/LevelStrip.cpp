@@ -2,7 +2,7 @@
 
 #include "app/meters/Meters.h"
 #include "app/road/AudioRoad.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/look/Colours.h"
 #include "ui/widgets/MeterBar.h"
 #include "ui/widgets/Refreshing.h"

@@ -2,7 +2,7 @@
 
 #include "app/meters/Meters.h"
 #include "app/road/AudioRoad.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"
 #include "ui/setup/AudioSetupVerdicts.h"

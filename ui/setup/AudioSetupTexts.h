@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 
 #include <juce_core/juce_core.h>
 

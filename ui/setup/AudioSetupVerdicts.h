@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/look/Colours.h"
 
 #include <array>

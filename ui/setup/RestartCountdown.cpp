@@ -1,7 +1,7 @@
 #include "ui/setup/RestartCountdown.h"
 
 #include "app/road/AudioRoad.h"
-#include "services/audio/AudioSession.h"
+#include "services/audio/session/AudioSession.h"
 #include "ui/look/Colours.h"
 #include "ui/setup/AudioSetupDrawing.h"
 #include "ui/setup/AudioSetupTexts.h"

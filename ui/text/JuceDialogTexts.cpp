@@ -61,13 +61,13 @@ void JuceDialogTexts::translate (juce::Component& component)
         translate (*child);
 }
 
-void JuceDialogTexts::keepTranslated (juce::Component& dialog, juce::AudioDeviceManager* devices)
+void JuceDialogTexts::keepTranslated (juce::Component& dialog, juce::ChangeBroadcaster* devices)
 {
     translate (dialog);
     new JuceDialogTexts (dialog, devices); // deletes itself with the dialog
 }
 
-JuceDialogTexts::JuceDialogTexts (juce::Component& d, juce::AudioDeviceManager* m) : dialog (d), devices (m)
+JuceDialogTexts::JuceDialogTexts (juce::Component& d, juce::ChangeBroadcaster* m) : dialog (d), devices (m)
 {
     dialog.addComponentListener (this);
     if (devices != nullptr)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
@@ -17,15 +17,15 @@ class JuceDialogTexts : private juce::ComponentListener,
                         private juce::AsyncUpdater
 {
 public:
-    /** Keeps the texts of `dialog` in the language until it is deleted; `devices` is the device manager its
-        settings show, if any. */
-    static void keepTranslated (juce::Component& dialog, juce::AudioDeviceManager* devices);
+    /** Keeps the texts of `dialog` in the language until it is deleted; `devices` tells of each change of the
+        devices its settings show (their device manager), if any. */
+    static void keepTranslated (juce::Component& dialog, juce::ChangeBroadcaster* devices);
 
     /** Translates those texts in `component` and its children now. */
     static void translate (juce::Component& component);
 
 private:
-    JuceDialogTexts (juce::Component& dialog, juce::AudioDeviceManager* devices);
+    JuceDialogTexts (juce::Component& dialog, juce::ChangeBroadcaster* devices);
     ~JuceDialogTexts() override;
 
     void componentBeingDeleted (juce::Component&) override;
@@ -33,7 +33,7 @@ private:
     void handleAsyncUpdate() override;
 
     juce::Component& dialog;
-    juce::AudioDeviceManager* devices;
+    juce::ChangeBroadcaster* devices;
 
     JUCE_DECLARE_NON_COPYABLE (JuceDialogTexts)
 };

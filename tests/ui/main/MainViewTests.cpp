@@ -7,7 +7,7 @@
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/rig/model/RigProbe.h"
-#include "tests/services/AudioSessionProbe.h"
+#include "tests/services/audio/session/AudioSessionProbe.h"
 #include "tests/ui/browser/BrowserFolders.h"
 #include "tests/ui/browser/BrowserProbe.h"
 #include "tests/ui/browser/BrowserReading.h"

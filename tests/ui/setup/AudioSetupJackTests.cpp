@@ -1,6 +1,6 @@
 #include "app/BrevoxProcessor.h"
 #include "services/settings/AppSettings.h"
-#include "services/audio/JackDeviceType.h"
+#include "services/audio/jack/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/ui/setup/SetupControls.h"
 #include "ui/setup/AudioSetupTexts.h"

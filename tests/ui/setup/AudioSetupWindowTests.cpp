@@ -1,6 +1,6 @@
 #include "tests/app/road/AudioRoadProbe.h"
 #include "tests/rig/model/MessageLoop.h"
-#include "tests/services/AudioSessionProbe.h"
+#include "tests/services/audio/session/AudioSessionProbe.h"
 #include "tests/ui/setup/SetupControls.h"
 #include "tests/ui/support/PaintProbe.h"
 #include "tests/ui/support/ScreenGrab.h"

@@ -2,8 +2,8 @@
 
 #include "app/BrevoxProcessor.h"
 #include "services/settings/AppSettings.h"
-#include "services/audio/AudioSession.h"
-#include "tests/services/FakeDeviceType.h"
+#include "services/audio/session/AudioSession.h"
+#include "tests/services/audio/session/FakeDeviceType.h"
 
 #include <memory>
 

@@ -1,0 +1,51 @@
+#include "services/audio/session/DeviceSignature.h"
+
+#include "services/audio/ServedDevice.h"
+
+namespace services
+{
+bool isDeviceGone (juce::AudioIODevice* device)
+{
+    return device == nullptr || ! device->isOpen() || ServedDevice::of (device).isInterfaceGone();
+}
+
+DeviceSignature DeviceSignature::of (juce::AudioIODevice* device)
+{
+    // A gone device is no device: the manager may still hold it under its old name, but it plays nothing.
+    if (isDeviceGone (device))
+        return { {}, true };
+    return { device->getTypeName() + "|" + device->getName() + "|" + device->getInputChannelNames().joinIntoString (",")
+                 + "|" + device->getOutputChannelNames().joinIntoString (","),
+             false };
+}
+
+DeviceSignature DeviceSignature::saved (const juce::String& text)
+{
+    return { text, false };
+}
+
+juce::String DeviceSignature::typeName() const
+{
+    return typeOfSignature (signatureText);
+}
+
+juce::String DeviceSignature::deviceName() const
+{
+    return nameOfSignature (signatureText);
+}
+
+juce::String signatureOf (juce::AudioIODevice* device)
+{
+    return DeviceSignature::of (device).text();
+}
+
+juce::String typeOfSignature (const juce::String& signature)
+{
+    return signature.upToFirstOccurrenceOf ("|", false, false);
+}
+
+juce::String nameOfSignature (const juce::String& signature)
+{
+    return signature.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
+}
+} // namespace services
