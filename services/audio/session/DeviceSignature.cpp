@@ -26,26 +26,11 @@ DeviceSignature DeviceSignature::saved (const juce::String& text)
 
 juce::String DeviceSignature::typeName() const
 {
-    return typeOfSignature (signatureText);
+    return signatureText.upToFirstOccurrenceOf ("|", false, false);
 }
 
 juce::String DeviceSignature::deviceName() const
 {
-    return nameOfSignature (signatureText);
-}
-
-juce::String signatureOf (juce::AudioIODevice* device)
-{
-    return DeviceSignature::of (device).text();
-}
-
-juce::String typeOfSignature (const juce::String& signature)
-{
-    return signature.upToFirstOccurrenceOf ("|", false, false);
-}
-
-juce::String nameOfSignature (const juce::String& signature)
-{
-    return signature.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
+    return signatureText.fromFirstOccurrenceOf ("|", false, false).upToFirstOccurrenceOf ("|", false, false);
 }
 } // namespace services

@@ -40,10 +40,4 @@ private:
     juce::String signatureText;
     bool gone;
 };
-
-/** DeviceSignature::of's text: empty for a device that is gone. Message thread. */
-juce::String signatureOf (juce::AudioIODevice* device);
-/** A signature text's device type and device name; empty for an empty text. */
-juce::String typeOfSignature (const juce::String& signature);
-juce::String nameOfSignature (const juce::String& signature);
 } // namespace services

@@ -19,7 +19,7 @@ bool FirstInterfaceLook::jackServerWithoutInterface (juce::AudioIODeviceType& ty
 
 FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::function<bool()>& openingDue)
 {
-    if (signatureOf (deviceManager.getCurrentAudioDevice()).isNotEmpty())
+    if (! DeviceSignature::of (deviceManager.getCurrentAudioDevice()).isGone())
         return takeLateCapture (untouched, openingDue);
 
     // A JACK server first (jackd's or PipeWire's: ALSA's "default" on a desktop is a sound server's route that
@@ -65,7 +65,7 @@ FirstInterfaceLook::Result FirstInterfaceLook::look (bool untouched, const std::
     // keeps the first input only, as it does there, and the setup screen shows it.
     if (found != current)
         deviceManager.setCurrentAudioDeviceType (found->getTypeName(), true);
-    if (signatureOf (deviceManager.getCurrentAudioDevice()).isEmpty())
+    if (DeviceSignature::of (deviceManager.getCurrentAudioDevice()).isGone())
     {
         auto setup = deviceManager.getAudioDeviceSetup();
         setup.outputDeviceName = defaultInterface (*found, false);
@@ -88,14 +88,15 @@ void FirstInterfaceLook::noteIfShortOfCapture (const juce::AudioIODeviceType& ty
     const auto setup = deviceManager.getAudioDeviceSetup();
     const bool shortOfCapture = type.hasSeparateInputsAndOutputs() && device != nullptr
                              && (setup.inputDeviceName != setup.outputDeviceName || device->getInputChannelNames().isEmpty());
-    openedShortOfCapture = shortOfCapture ? signatureOf (device) : juce::String();
+    openedShortOfCapture = shortOfCapture ? std::optional (DeviceSignature::of (device)) : std::nullopt;
 }
 
 FirstInterfaceLook::Result FirstInterfaceLook::takeLateCapture (bool untouched, const std::function<bool()>& openingDue)
 {
     // Only the device the look opened, before the player chose or played anything: theirs stands as it is.
     auto* type = currentDeviceType (deviceManager);
-    if (openedShortOfCapture.isEmpty() || openedShortOfCapture != signatureOf (deviceManager.getCurrentAudioDevice())
+    if (! openedShortOfCapture || openedShortOfCapture->isGone()
+        || *openedShortOfCapture != DeviceSignature::of (deviceManager.getCurrentAudioDevice())
         || ! untouched || type == nullptr || ! openingDue())
         return Result::nothing;
     auto setup = deviceManager.getAudioDeviceSetup();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "services/audio/session/DeviceSignature.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
+#include <optional>
 
 namespace services
 {
@@ -41,8 +44,8 @@ private:
     static bool jackServerWithoutInterface (juce::AudioIODeviceType& type);
 
     juce::AudioDeviceManager& deviceManager;
-    juce::String openedShortOfCapture; // signature of the device the look opened short of its own capture
-                                       // (noteIfShortOfCapture); empty otherwise
+    // The device the look opened short of its own capture (noteIfShortOfCapture).
+    std::optional<DeviceSignature> openedShortOfCapture;
 
     JUCE_DECLARE_NON_COPYABLE (FirstInterfaceLook)
 };

@@ -35,7 +35,7 @@ std::unique_ptr<juce::XmlElement> startSetup (const juce::XmlElement* savedSetup
     inputs.setBit (settings.getIntValue (keys::audioInputChannel, 0));
     outputs.setRange (2 * settings.getIntValue (keys::audioOutputPair, 0), 2, true);
     setup->removeAttribute ("audioDeviceName");
-    setup->setAttribute ("deviceType", typeOfSignature (confirmed));
+    setup->setAttribute ("deviceType", DeviceSignature::saved (confirmed).typeName());
     setup->setAttribute ("audioOutputDeviceName", settings.getValue (keys::audioOut));
     setup->setAttribute ("audioInputDeviceName", settings.getValue (keys::audioIn));
     setup->setAttribute ("audioDeviceRate", settings.getDoubleValue (keys::audioRate, keys::defaultAudioRate));

@@ -427,7 +427,7 @@ TEST_F (AudioSessionOnJack, LatencyIsWhatThePortsReportPlusTheBufferAndTheRigsOw
 
 TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
 {
-    const auto confirmed = services::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::DeviceSignature::of (devices.getCurrentAudioDevice()).text();
 
     // As a player meets it: the program plays for 2 s after each return before the server goes again.
     for (int restart = 1; restart <= 3; ++restart)
@@ -443,7 +443,7 @@ TEST_F (AudioSessionOnJack, ComesBackOnItsOwnEachTimeItsServerIsRestarted)
         auto* device = devices.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_TRUE (device->isOpen());
-        EXPECT_EQ (services::signatureOf (device), confirmed);
+        EXPECT_EQ (services::DeviceSignature::of (device).text(), confirmed);
         EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
         EXPECT_FALSE (road.inputMute);
@@ -651,7 +651,7 @@ TEST_F (AudioSessionOnJack, CyclesOfASizeTheServerNeverToldOfArePlayed)
 TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceItRunsOn)
 {
     session->acceptCurrentSetup(); // Play
-    const auto confirmed = services::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::DeviceSignature::of (devices.getCurrentAudioDevice()).text();
     pumpFor (500);
     ASSERT_FALSE (session->isLost());
     server.pause();
@@ -678,7 +678,7 @@ TEST_F (AudioSessionOnJack, AServerSilentForThreeSecondsIsLostAndFoundAgainOnceI
 
     ASSERT_TRUE (pumpUntil ([&] { return ! session->isLost() && session->runningDevice() != nullptr; }, 30000))
         << "not back within 30 s of the server running on";
-    EXPECT_EQ (services::signatureOf (devices.getCurrentAudioDevice()), confirmed);
+    EXPECT_EQ (services::DeviceSignature::of (devices.getCurrentAudioDevice()).text(), confirmed);
     const JackProbe patchbay;
     EXPECT_TRUE (pumpUntil ([&] { return patchbay.connectionsOf ("Tarvolen:out_1").contains ("system:playback_1"); }, 30000))
         << "the output is not connected to the speakers";

@@ -359,7 +359,7 @@ TEST (FirstStartOnABusyPipeWire, LetsGoOfTheRouteItOpenedAsTheServerCameUp)
     EXPECT_TRUE (pumpUntil ([&] {
         auto* device = session.runningDevice();
         return device != nullptr && device->getTypeName() == "JACK" && device->getName() == card.name;
-    }, 10000)) << "runs " << services::signatureOf (devices.getCurrentAudioDevice());
+    }, 10000)) << "runs " << services::DeviceSignature::of (devices.getCurrentAudioDevice()).text();
 }
 
 // A player who confirmed ALSA's "default" (PipeWire's ALSA layer) starts the program before PipeWire: once PipeWire
@@ -393,11 +393,11 @@ TEST (SavedAlsaRoute, PipeWireAfterTheProgramOpensItAgain)
         setup.outputChannels = services::channelRange (0, 2);
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
         ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
-        ASSERT_TRUE (pumpUntil ([&] { return services::signatureOf (devices.getCurrentAudioDevice()).isNotEmpty(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return services::DeviceSignature::of (devices.getCurrentAudioDevice()).text().isNotEmpty(); }, 5000));
         services::AudioSession session (devices, road, settings, [] {});
         session.start ({});
         testing_support::confirmOnSetupScreen (session, road);
-        ASSERT_EQ (services::typeOfSignature (settings.getValue (keys::audioConfirmed)), services::AlsaDeviceType::typeName);
+        ASSERT_EQ (services::DeviceSignature::saved (settings.getValue (keys::audioConfirmed)).typeName(), services::AlsaDeviceType::typeName);
     }
     const auto saved = settings.getValue (keys::audioConfirmed);
     ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_STOP"));
@@ -410,12 +410,12 @@ TEST (SavedAlsaRoute, PipeWireAfterTheProgramOpensItAgain)
     session.start ([&] { services::openStartDevice (devices, 2, 2, setup.get()); });
     pumpFor (5000);
     ASSERT_TRUE (askThePipeWireMeanwhile ("PRIVATE_PIPEWIRE_START"));
-    const auto kept = [&] { return services::signatureOf (session.runningDevice()) == saved; };
-    EXPECT_TRUE (pumpUntil (kept, 10000)) << "runs " << services::signatureOf (devices.getCurrentAudioDevice())
+    const auto kept = [&] { return services::DeviceSignature::of (session.runningDevice()).text() == saved; };
+    EXPECT_TRUE (pumpUntil (kept, 10000)) << "runs " << services::DeviceSignature::of (devices.getCurrentAudioDevice()).text()
                                           << " instead of " << saved;
     pumpFor (1000);
     EXPECT_EQ (settings.getValue (keys::audioConfirmed), saved) << "saved before Play";
-    EXPECT_TRUE (kept()) << "runs " << services::signatureOf (devices.getCurrentAudioDevice());
+    EXPECT_TRUE (kept()) << "runs " << services::DeviceSignature::of (devices.getCurrentAudioDevice()).text();
 }
 
 /** The servers taking turns: the setup confirmed on one, the other started in its place while it is away and stopped

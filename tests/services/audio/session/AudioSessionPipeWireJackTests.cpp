@@ -269,7 +269,7 @@ TEST_F (SessionOnPipeWire, OffersTheCardsSinkAndSourceAsOneInterfaceWithoutTheMo
 TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
 {
     testing_support::confirmOnSetupScreen (*session, road); // Play
-    const auto confirmed = services::signatureOf (devices.getCurrentAudioDevice());
+    const auto confirmed = services::DeviceSignature::of (devices.getCurrentAudioDevice()).text();
     FakeInterfaceCable cable;
     for (int replug = 1; replug <= 3; ++replug)
     {
@@ -304,7 +304,7 @@ TEST_F (SessionOnPipeWire, FindsTheCardAgainEachTimeItIsPluggedBackIn)
         std::cerr << "plugged in " << replug << ": back after " << juce::Time::getMillisecondCounter() - since << " ms\n";
         ASSERT_TRUE (back) << "not back and connected within 10 s: out_1 -> " << connectionsOf ("Tarvolen:out_1").joinIntoString (", ")
                            << "; in_1 <- " << connectionsOf ("Tarvolen:in_1").joinIntoString (", ");
-        EXPECT_EQ (services::signatureOf (devices.getCurrentAudioDevice()), confirmed);
+        EXPECT_EQ (services::DeviceSignature::of (devices.getCurrentAudioDevice()).text(), confirmed);
         EXPECT_FALSE (road.inputMute);
         EXPECT_TRUE (road.outputCut) << "the output waits for Play";
         EXPECT_TRUE (rig.playsAt (rig.preparedRate.load(), devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples()));
@@ -322,7 +322,7 @@ TEST_F (SessionOnPipeWire, AClientLeftBehindByTheRunningGraphIsReplacedAndPlaysA
     session->acceptCurrentSetup(); // Play
     auto* device = dynamic_cast<services::JackDevice*> (session->runningDevice());
     ASSERT_NE (device, nullptr);
-    const auto confirmed = services::signatureOf (device);
+    const auto confirmed = services::DeviceSignature::of (device).text();
     auto* leftBehind = services::JackDeviceProbe { *device }.client().handle();
     ASSERT_TRUE (rig.playsAt (48000, device->getCurrentBufferSizeSamples()));
     // The left-behind client is told by a port of the test's own on the server, which lists it as long as that
@@ -342,7 +342,7 @@ TEST_F (SessionOnPipeWire, AClientLeftBehindByTheRunningGraphIsReplacedAndPlaysA
     // The device is lost and found again within one look of the session's, once the client counts as left behind.
     ASSERT_TRUE (pumpUntil (replaced, 5000)) << "the client left behind was waited for, or kept open";
     std::cerr << "a new client after " << juce::Time::getMillisecondCounter() - since << " ms\n";
-    EXPECT_EQ (services::signatureOf (device), confirmed);
+    EXPECT_EQ (services::DeviceSignature::of (device).text(), confirmed);
     EXPECT_TRUE (rig.playsAt (48000, device->getCurrentBufferSizeSamples())) << "the new client plays nothing";
 }
 

@@ -247,7 +247,7 @@ AfterRestart restartPipeWire (Route& route, const juce::String& confirmed)
         auto* device = route.session->runningDevice();
         return route.listener.starts.load() > startsBefore && ! route.session->isLost() && device != nullptr
             && device->getInputChannelNames().size() == 2
-            && (confirmed.isEmpty() || services::signatureOf (device) == confirmed) && route.playsInTime();
+            && (confirmed.isEmpty() || services::DeviceSignature::of (device).text() == confirmed) && route.playsInTime();
     };
     const double ticksPerSecond = (double) sysconf (_SC_CLK_TCK);
     auto ticksBefore = threadTicks();
@@ -334,7 +334,7 @@ TEST_F (OnPrivatePipeWire, EachRestartSpinsNothingGrowsNothingAndTheDeviceIsBack
         ASSERT_TRUE (pumpUntil ([&] { return route.playsInTime(); }, 10000)) << "the interface never played";
         if (c.played)
             route.session->acceptCurrentSetup();
-        const auto confirmed = c.played ? services::signatureOf (route.devices.getCurrentAudioDevice())
+        const auto confirmed = c.played ? services::DeviceSignature::of (route.devices.getCurrentAudioDevice()).text()
                                         : juce::String();
 
         for (int restart = 1; restart <= c.restarts; ++restart)

@@ -190,7 +190,7 @@ TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTh
     h.startSession();
     h.confirmOnSetupScreen();
     const auto confirmed = h.signatureOf ("Desk");
-    ASSERT_EQ (services::signatureOf (h.devices.getCurrentAudioDevice()), confirmed);
+    ASSERT_EQ (services::DeviceSignature::of (h.devices.getCurrentAudioDevice()).text(), confirmed);
     services::AudioSessionProbe probe { *h.session };
 
     h.serverStops ("Desk");
@@ -214,7 +214,7 @@ TEST (AudioSession, ADeviceReopenedHalfWhileItsServerComesUpIsTakenBackWholeAtTh
     services::AudioSessionProbe { *h.session }.tick();
     EXPECT_FALSE (h.session->isLost());
     ASSERT_NE (h.session->runningDevice(), nullptr);
-    EXPECT_EQ (services::signatureOf (h.session->runningDevice()), confirmed);
+    EXPECT_EQ (services::DeviceSignature::of (h.session->runningDevice()).text(), confirmed);
     EXPECT_TRUE (h.session->runningDevice()->isPlaying());
     EXPECT_EQ (h.session->runningDevice()->getActiveInputChannels().toInteger(), 0b1);
     EXPECT_FALSE (h.road.inputMute);
@@ -513,7 +513,7 @@ TEST (AudioSession, BeforePlayAnInterfaceOpenedBeforeItsCaptureAnsweredIsMadeAga
         look();
         auto* device = h.session->runningDevice();
         ASSERT_NE (device, nullptr);
-        EXPECT_EQ (services::signatureOf (device), h.signatureOf ("Desk"));
+        EXPECT_EQ (services::DeviceSignature::of (device).text(), h.signatureOf ("Desk"));
         EXPECT_EQ (device->getActiveInputChannels().toInteger(), 0b1);
         EXPECT_TRUE (device->isPlaying());
         EXPECT_TRUE (h.session->isSetupRequested());
