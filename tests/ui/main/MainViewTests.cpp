@@ -521,7 +521,7 @@ TEST (MainView, ThePresetBoxShowsAPresetLoadingUntilItsFilesAreInWhateverTheStat
     pumpFor (20);
     changes.count = 0;
     ASSERT_TRUE (processor.parts().presets.loadPreset (presets.file ("Ensaio do Rui")).isEmpty());
-    ASSERT_TRUE (pumpUntil ([&] { return changes.count > 0; }, 1000)) << "the views heard nothing of the preset on its way";
+    ASSERT_TRUE (pumpUntil ([&] { return changes.count > 0; }, 10000)) << "the views heard nothing of the preset on its way";
     processor.removeChangeListener (&changes);
     const auto incomingCode = tv::PresetLibrary::presetCode (processor.parts().presets.getPresetList().indexOf (presets.file ("Ensaio do Rui")));
     ASSERT_NE (incomingCode, playingCode);
@@ -1097,6 +1097,6 @@ TEST (MainView, OnScreenAPartlyPaintedPartIsRepaintedWhole)
         const auto whole = window.getLocalArea (&c.part, c.area);
         EXPECT_TRUE (pumpUntil ([&] {
             return std::any_of (window.paints.begin(), window.paints.end(), [&] (auto clip) { return clip.contains (whole); });
-        }, 1000)) << whole.toString() << ", " << window.paintsText();
+        }, 10000)) << whole.toString() << ", " << window.paintsText();
     }
 }

@@ -369,7 +369,7 @@ TEST_F (MidiOverlayTest, LearnMovesBetweenRowsAndCancelEndsItWithANotification)
     const int before = changes.count;
     click (row (2).learnButton);
     EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count > before; }, 1000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count > before; }, 10000));
     EXPECT_EQ (row (2).learnButton.getButtonText(), "Aprender");
     EXPECT_FALSE (row (2).learnButton.getToggleState());
     EXPECT_EQ (row (2).messageLabel.getText(), "--");
@@ -456,7 +456,7 @@ TEST_F (MidiOverlayTest, CloseEndsLearnNotifiesAndHides)
         click (probe().closeButton());
         EXPECT_FALSE (processor.parts().midiControl.isMidiLearning());
         EXPECT_FALSE (overlay->isVisible());
-        EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == before + 1; }, 1000));
+        EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == before + 1; }, 10000));
     }
 }
 

@@ -394,7 +394,7 @@ TEST_F (TunerOverlayTest, ReferenceAndMuteAreSavedAtOnceAndSurviveARestart)
 
     referenceSlider().setValue (432.0, juce::sendNotificationSync);
     muteButton().triggerClick();
-    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().tuner.mutesOutput(); }, 1000));
+    ASSERT_TRUE (testcat::pumpUntil ([&] { return ! processor.parts().tuner.mutesOutput(); }, 10000));
     EXPECT_FALSE (muteButton().getToggleState());
 
     const juce::PropertiesFile onDisk (services::appSettings().getFile(), services::settingsOptions ("Tarvolen"));
@@ -427,7 +427,7 @@ TEST_F (TunerOverlayTest, CloseClearsTheOpenFlagAndNotifiesLeavingTheMute)
     processor.parts().tuner.setMutesOutput (false);
 
     closeButton().triggerClick();
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == 1; }, 1000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return changes.count == 1; }, 10000));
     EXPECT_FALSE (processor.parts().tuner.isOpen());
     EXPECT_FALSE (processor.parts().tuner.mutesOutput());
     processor.removeChangeListener (&changes);

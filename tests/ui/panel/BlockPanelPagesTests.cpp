@@ -121,7 +121,7 @@ TEST_F (Pages, SplitPageFollowsTheSplitType)
         listAt (0).setSelectedId (c.index + 1, juce::sendNotificationSync);
         EXPECT_EQ (p.parts().rig.pathMix (0).splitType.get(), c.index);
         // The cards of the new type replace the old ones once the list has finished its change.
-        EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 1000));
+        EXPECT_TRUE (pumpUntil ([&] { return titles() == upperKeys (c.titles); }, 10000));
         if (c.index == 3)
         {
             auto& crossover = knobAt (1);

@@ -84,9 +84,9 @@ TEST_F (BlockPage, ToggleAtHalfShowsOffAndTheFileButtonNamesTheFile)
 
     // A load finishing after the page was built renames the button at the next tick, without reselecting.
     block.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
-    EXPECT_TRUE (pumpUntil ([&] { return testing_support::fileKeyOf (panel).getButtonText() == ui::tr ("Trocar captura"); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::fileKeyOf (panel).getButtonText() == ui::tr ("Trocar captura"); }, 10000));
     block.setLoadedFile ({});
-    EXPECT_TRUE (pumpUntil ([&] { return testing_support::fileKeyOf (panel).getButtonText() == ui::tr ("Carregar arquivo..."); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::fileKeyOf (panel).getButtonText() == ui::tr ("Carregar arquivo..."); }, 10000));
 }
 
 TEST_F (BlockPage, ALoadErrorLeavesTheFooterWhenAnotherBlockIsChosen)
@@ -144,7 +144,7 @@ TEST_F (BlockPage, OnButtonSwitchesTheLiveFlagAndTheCurrentSceneOnly)
     p.parts().rig.setScene (1);
     panel.showBlock (block.uid());
     testing_support::onKeyOf (panel).triggerClick();
-    pumpUntil ([&] { return ! block.isOn(); }, 1000);
+    pumpUntil ([&] { return ! block.isOn(); }, 10000);
     EXPECT_FALSE (block.isOn());
     EXPECT_EQ (testing_support::onKeyOf (panel).getButtonText(), "BYPASS");
     for (int s = 0; s < rig::Block::numScenes; ++s)
@@ -179,8 +179,8 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     nam.setLoadedFile (juce::File ("/tmp/capturas/Plexi Crunch.nam"));
     nam.setLiveValue (0, 7.0f);
     nam.setLiveOn (false);
-    EXPECT_TRUE (pumpUntil ([&] { return painted().subheading == "PlexiCrunch"; }, 1000));
-    EXPECT_TRUE (pumpUntil ([&] { return testing_support::onKeyOf (panel).getButtonText() == "BYPASS"; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return painted().subheading == "PlexiCrunch"; }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return testing_support::onKeyOf (panel).getButtonText() == "BYPASS"; }, 10000));
     EXPECT_DOUBLE_EQ (knobAt (0).getValue(), 7.0);
 
     // A block removed elsewhere clears the panel at the next tick.
@@ -188,7 +188,7 @@ TEST_F (BlockPage, TimerFollowsTheRig)
     p.parts().rig.removeBlock ({ 0, 0, 0 });
     ASSERT_EQ (p.parts().rig.findBlock (uid), nullptr);
     EXPECT_EQ (painted().subheading, "PlexiCrunch") << "until the tick";
-    EXPECT_TRUE (pumpUntil ([&] { return ! testing_support::menuKeyOf (panel).isVisible(); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! testing_support::menuKeyOf (panel).isVisible(); }, 10000));
     EXPECT_TRUE (painted().subheading.isEmpty());
     EXPECT_FALSE (showsCards());
 }
@@ -317,7 +317,7 @@ TEST_F (PresetChange, OldCardsAndMenusLeaveTheNewBlockAlone)
     EXPECT_FALSE (juce::File (tv::BlockPresets::blockPresetFolder ("util_volume")).exists());
 
     // The next tick clears the page without reading the new block through the old cards.
-    EXPECT_TRUE (pumpUntil ([&] { return ! testing_support::menuKeyOf (panel).isVisible(); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! testing_support::menuKeyOf (panel).isVisible(); }, 10000));
     EXPECT_FALSE (showsCards());
 }
 

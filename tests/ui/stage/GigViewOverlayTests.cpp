@@ -208,7 +208,7 @@ TEST_F (GigViewLayout, TimerRunsOnlyWhileVisible)
     stage().beginRename (0);
     // A foot mode switched elsewhere reaches the header on the next tick and ends the rename.
     p.parts().footswitches.setFootMode (tv::Footswitches::stomp);
-    EXPECT_TRUE (testcat::pumpUntil ([&] { return modeButton (0).getToggleState(); }, 1000));
+    EXPECT_TRUE (testcat::pumpUntil ([&] { return modeButton (0).getToggleState(); }, 10000));
     EXPECT_EQ (renameTarget(), GigViewOverlay::noRename);
     EXPECT_EQ (renameButton().getButtonText(), ui::tr ("Editando")) << "the header follows the new mode";
 

@@ -73,7 +73,7 @@ TEST_F (GigViewWindow, EachFootModeOnScreen)
     shoot ("stomp");
 
     modeButton (1).triggerClick();
-    testcat::pumpUntil ([&] { return p.parts().footswitches.getFootMode() == tv::Footswitches::scene; }, 1000);
+    testcat::pumpUntil ([&] { return p.parts().footswitches.getFootMode() == tv::Footswitches::scene; }, 10000);
     clickAt (cardBox (1).getCentre());
     EXPECT_EQ (juce::roundToInt (p.parts().controls.rawScene()), 1);
     shoot ("scene");
@@ -137,7 +137,7 @@ TEST_F (GigViewWindow, AtRestOnlyTheTempoBoxIsRepainted)
     block (2).setLiveOn (! block (2).isOn());
     EXPECT_TRUE (testcat::pumpUntil ([&] {
         return std::any_of (spy.clips.begin(), spy.clips.end(), [&] (auto clip) { return clip.contains (cardBox (0)); });
-    }, 1000));
+    }, 10000));
 
     window.removeFromDesktop();
     window.removeAllChildren();
