@@ -1,7 +1,6 @@
 #include "rig/model/FileLoadPool.h"
 
 #include "nam/stop_question.h"
-#include "platform/QuitRequest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -72,9 +71,8 @@ bool FileLoadPool::close (int boundMs)
 
 void FileLoadPool::serve (std::shared_ptr<Queue> queue)
 {
-    // Every load on this thread is asked to stop once its pool closes, or as soon as the program is asked to quit:
-    // its close comes only when the message thread reaches the quit.
-    const nam::StopQuestion::InForce closing ([&queue] { return queue->closing.load() || platform::quitRequested(); });
+    // Every load on this thread is asked to stop once its pool closes.
+    const nam::StopQuestion::InForce closing ([&queue] { return queue->closing.load(); });
     std::unique_lock<std::mutex> lock (queue->mutex);
     for (;;)
     {
