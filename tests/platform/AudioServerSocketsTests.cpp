@@ -1,83 +1,29 @@
 #include "platform/AudioServerSockets.h"
 
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/ListeningSocket.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <cerrno>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace
 {
-/** A server's listening socket at `path`; closed, it leaves its file behind, as a server that stopped does. */
-class Listener
-{
-public:
-    explicit Listener (const std::string& socketPath) : path (socketPath)
-    {
-        ::unlink (path.c_str());
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
-        fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        listening = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 && ::listen (fd, 4) == 0;
-    }
-    ~Listener()
-    {
-        stop();
-        ::unlink (path.c_str());
-    }
-    void stop()
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = -1;
-    }
-    bool listening = false;
-
-private:
-    std::string path;
-    int fd = -1;
-};
-
-/** Sets an environment variable for the test's time, and puts back what was there. */
-class Variable
-{
-public:
-    Variable (const char* variableName, const std::string& value) : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-            before = old;
-        had = std::getenv (name) != nullptr;
-        ::setenv (name, value.c_str(), 1);
-    }
-    ~Variable()
-    {
-        if (had)
-            ::setenv (name, before.c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::string before;
-    bool had = false;
-};
+using testcat::ListeningSocket;
+using testcat::EnvironmentVariable;
 
 TEST (AudioServerSockets, AServerAnswersWhileItListensAndNotOnceOnlyItsSocketFileIsLeft)
 {
     const auto unique = "tarvolen-sockets-" + std::to_string (::getpid());
     const auto folder = std::string (::testing::TempDir()) + unique;
     ASSERT_TRUE (::mkdir (folder.c_str(), 0700) == 0 || errno == EEXIST);
-    const Variable server ("JACK_DEFAULT_SERVER", unique);
-    const Variable runtime ("PIPEWIRE_RUNTIME_DIR", folder);
-    const Variable remote ("PIPEWIRE_REMOTE", "tarvolen-remote");
-    const Variable userRuntime ("XDG_RUNTIME_DIR", folder);
+    const EnvironmentVariable server ("JACK_DEFAULT_SERVER", unique);
+    const EnvironmentVariable runtime ("PIPEWIRE_RUNTIME_DIR", folder);
+    const EnvironmentVariable remote ("PIPEWIRE_REMOTE", "tarvolen-remote");
+    const EnvironmentVariable userRuntime ("XDG_RUNTIME_DIR", folder);
 
     struct Case
     {
@@ -96,7 +42,7 @@ TEST (AudioServerSockets, AServerAnswersWhileItListensAndNotOnceOnlyItsSocketFil
     {
         SCOPED_TRACE (c.name);
         EXPECT_FALSE (c.answers()) << "no server, no socket";
-        Listener listener (c.path);
+        ListeningSocket listener (c.path);
         ASSERT_TRUE (listener.listening);
         EXPECT_TRUE (c.answers());
         listener.stop();

@@ -1,6 +1,7 @@
 #include "services/audio/alsa/AlsaDeviceType.h"
 
 #include "services/audio/alsa/AlsaDevice.h"
+#include "platform/AudioServerSockets.h"
 
 #include <alsa/asoundlib.h>
 
@@ -8,6 +9,30 @@
 
 namespace services
 {
+namespace
+{
+/** The plug-in type ALSA's configuration gives the PCM `id` ("hw", "plug", "pipewire"...), read without opening it;
+    empty where the configuration has no such PCM. */
+juce::String pcmType (const juce::String& id)
+{
+    snd_config_t* top = nullptr;
+    if (snd_config_update_ref (&top) < 0)
+        return {};
+    juce::String type;
+    snd_config_t* definition = nullptr;
+    if (snd_config_search_definition (top, "pcm", id.toRawUTF8(), &definition) >= 0)
+    {
+        snd_config_t* typeNode = nullptr;
+        const char* text = nullptr;
+        if (snd_config_search (definition, "type", &typeNode) >= 0 && snd_config_get_string (typeNode, &text) >= 0)
+            type = juce::String::fromUTF8 (text);
+        snd_config_delete (definition);
+    }
+    snd_config_unref (top);
+    return type;
+}
+} // namespace
+
 AlsaDeviceType::AlsaDeviceType (std::unique_ptr<juce::AudioIODeviceType> jucesType)
     : juce::AudioIODeviceType (typeName), juces (std::move (jucesType))
 {
@@ -19,6 +44,35 @@ void AlsaDeviceType::scanForDevices()
     // JUCE's list is made at its first scan and kept.
     if (! std::exchange (listed, true))
         pcms = listPcms();
+    const bool pipeWireAnswers = platform::pipeWireAnswers();
+    for (const bool input : { true, false })
+    {
+        auto& shown = input ? inputsShown : outputsShown;
+        shown.clear();
+        for (const auto& name : juces->getDeviceNames (input))
+            if (! withoutItsServer (name, input, pipeWireAnswers))
+                shown.add (name);
+    }
+}
+
+juce::String AlsaDeviceType::idOf (const juce::String& name, bool input) const
+{
+    return input ? pcms.inputIds[pcms.inputNames.indexOf (name)] : pcms.outputIds[pcms.outputNames.indexOf (name)];
+}
+
+bool AlsaDeviceType::withoutItsServer (const juce::String& name, bool input, bool pipeWireAnswers) const
+{
+    return ! pipeWireAnswers && name.isNotEmpty() && pcms.pipeWireIds.contains (idOf (name, input));
+}
+
+int AlsaDeviceType::shownIndexOf (const juce::String& name, bool input) const
+{
+    return name.isEmpty() ? -1 : getDeviceNames (input).indexOf (name);
+}
+
+int AlsaDeviceType::getDefaultDeviceIndex (bool forInput) const
+{
+    return juce::jmax (0, shownIndexOf (juces->getDeviceNames (forInput)[juces->getDefaultDeviceIndex (forInput)], forInput));
 }
 
 AlsaDeviceType::PcmNames AlsaDeviceType::listPcms()
@@ -82,6 +136,10 @@ AlsaDeviceType::PcmNames AlsaDeviceType::listPcms()
     }
     found.inputNames.appendNumbersToDuplicates (false, true);
     found.outputNames.appendNumbersToDuplicates (false, true);
+    for (const auto* ids : { &found.outputIds, &found.inputIds })
+        for (const auto& id : *ids)
+            if (! found.pipeWireIds.contains (id) && pcmType (id) == "pipewire")
+                found.pipeWireIds.add (id);
     return found;
 }
 
@@ -89,12 +147,16 @@ int AlsaDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput)
 {
     if (auto* own = dynamic_cast<AlsaDevice*> (device))
         device = &own->wrapped();
-    return juces->getIndexOfDevice (device, asInput);
+    const int index = juces->getIndexOfDevice (device, asInput);
+    return index < 0 ? -1 : shownIndexOf (juces->getDeviceNames (asInput)[index], asInput);
 }
 
 juce::AudioIODevice* AlsaDeviceType::createDevice (const juce::String& outputDeviceName,
                                                    const juce::String& inputDeviceName)
 {
+    const bool pipeWireAnswers = platform::pipeWireAnswers();
+    if (withoutItsServer (inputDeviceName, true, pipeWireAnswers) || withoutItsServer (outputDeviceName, false, pipeWireAnswers))
+        return nullptr;
     std::unique_ptr<juce::AudioIODevice> device (juces->createDevice (outputDeviceName, inputDeviceName));
     if (device == nullptr)
         return nullptr;
@@ -104,11 +166,7 @@ juce::AudioIODevice* AlsaDeviceType::createDevice (const juce::String& outputDev
     if (inputDeviceName == outputDeviceName
         && (device->getInputChannelNames().isEmpty() || device->getOutputChannelNames().isEmpty()))
         return nullptr;
-    const auto idOf = [] (const juce::StringArray& names, const juce::StringArray& ids, const juce::String& name) {
-        return ids[names.indexOf (name)];
-    };
-    return new AlsaDevice (std::move (device), typeName, idOf (pcms.inputNames, pcms.inputIds, inputDeviceName),
-                           idOf (pcms.outputNames, pcms.outputIds, outputDeviceName));
+    return new AlsaDevice (std::move (device), typeName, idOf (inputDeviceName, true), idOf (outputDeviceName, false));
 }
 
 void AlsaDeviceType::replaceJucesType (juce::AudioDeviceManager& manager)
