@@ -249,6 +249,8 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
   watch_window "$work/$name.gone" "$window" "$pid"
   if [ "$road" = window ]; then
     point_at_title
+    # Where the click goes, for a close that never arrives.
+    xdotool getmouselocation >"$work/$name.click.log" 2>&1 || true
     # Asked for as the click goes to the X server: on a loaded machine xdotool may return after the program has ended.
     own_asked=$(cpu_ms $pid)
     asked=$(now_ms)
@@ -274,6 +276,10 @@ run_row() { # name, state (before-play, loads, held, held-long, closing, returne
   if kill -0 $runner 2>/dev/null; then
     echo "$name: still running $((hang_ms / 1000)) s after the quit" >&2
     print_stacks $pid
+    if [ "$road" = window ]; then
+      echo "$name: clicked at $(cat "$work/$name.click.log"), the program's window $window; the windows then:" >&2
+      xwininfo -root -tree 2>&1 | head -n 60 >&2
+    fi
   else
     wait $runner || true
     local report
