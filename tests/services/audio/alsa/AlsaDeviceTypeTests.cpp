@@ -31,7 +31,7 @@ TEST (AlsaDeviceType, ListsAndMakesPipeWiresPcmsOnlyWhilePipeWireAnswers)
     const auto output = pcms.outputNames[pcms.outputIds.indexOf ("default")];
     const auto input = pcms.inputNames[pcms.inputIds.indexOf ("default")];
 
-    services::AlsaDeviceType type (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA()));
+    services::AlsaDeviceType type { std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA()) };
     type.scanForDevices();
     for (const bool inputs : { true, false })
         for (const auto& name : type.getDeviceNames (inputs))
