@@ -14,6 +14,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/services/audio/session/GraphListener.h"
 #include "tests/services/audio/session/SessionHarness.h"
+#include "tests/services/audio/session/SessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,6 @@ namespace
 {
 using testcat::pumpFor;
 using testcat::pumpUntil;
-using testing_support::FakeRoad;
 using testing_support::GraphListener;
 
 const juce::String cardSink = "Fake Interface Analog Stereo";
@@ -116,7 +116,7 @@ juce::File writeTone (const juce::File& folder, double seconds)
 
 /** The program's types as the program has them: JUCE's, the program's JACK type added (PipeWire's JACK, under
     pw-jack), and JUCE's ALSA type replaced by the program's, on ALSA's "default" (PipeWire's ALSA layer). */
-class AlsaRouteOnPipeWire : public testing::Test
+class AlsaRouteOnPipeWire : public testing::Test, protected testing_support::SessionParts
 {
 protected:
     void SetUp() override
@@ -162,8 +162,7 @@ protected:
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
         ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
         devices.addAudioCallback (&rig);
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->start ({});
+        startSession();
         ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > 10; }, 10000))
             << "ALSA's default never played";
         testing_support::confirmOnSetupScreen (*session, road);
@@ -178,12 +177,7 @@ protected:
         }, 10000);
     }
 
-    juce::AudioDeviceManager devices;
-    FakeRoad road;
     Rig rig;
-    juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    std::unique_ptr<services::AudioSession> session;
 };
 
 // At a 256 quantum beside aplay playing through the same layer: at most one hole more than aplay in a quiet stretch; a
@@ -442,8 +436,7 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
     const int graphCycle = devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples();
     ASSERT_NE (graphRate, 44100.0) << "the graph runs at the rate the route lists first: the test tells nothing";
     devices.addAudioCallback (&rig);
-    session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-    session->start ({});
+    startSession();
     ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
 
     const auto& choices = session->interfaceChoices().list();
