@@ -277,15 +277,12 @@ def confirmed_setup(frames):
                      "interface identified on the first start")
         start.await_(ports_there, 30, "JACK ports of the program")
         start.send_tone()
-        for _ in range(3):
-            press_play(window)
-            heard = time.monotonic() + 10
-            while time.monotonic() < heard and peak_of_a_recording(os.path.join(start.home, "out.wav")) <= HEARD_PEAK:
-                pass
-            if time.monotonic() < heard:
-                break
-        else:
-            raise RuntimeError("the first start did not play through Play")
+        # One press, as each later start's: a press lost is the fault looked for, which a press again would hide.
+        press_play(window)
+        until = time.monotonic() + PLAY_BOUND_S
+        while peak_of_a_recording(os.path.join(start.home, "out.wav")) <= HEARD_PEAK:
+            if time.monotonic() > until:
+                raise RuntimeError("the first start did not play through Play")
     finally:
         status = start.stop()
     if status != 0:

@@ -88,15 +88,15 @@ void FirstInterfaceLook::noteIfShortOfCapture (const juce::AudioIODeviceType& ty
     const auto setup = deviceManager.getAudioDeviceSetup();
     const bool shortOfCapture = type.hasSeparateInputsAndOutputs() && device != nullptr
                              && (setup.inputDeviceName != setup.outputDeviceName || device->getInputChannelNames().isEmpty());
-    openedShortOfCapture = shortOfCapture ? std::optional (DeviceSignature::of (device)) : std::nullopt;
+    const auto opened = DeviceSignature::of (device);
+    openedShortOfCapture = shortOfCapture && ! opened.isGone() ? std::optional (opened) : std::nullopt;
 }
 
 FirstInterfaceLook::Result FirstInterfaceLook::takeLateCapture (bool untouched, const std::function<bool()>& openingDue)
 {
     // Only the device the look opened, before the player chose or played anything: theirs stands as it is.
     auto* type = currentDeviceType (deviceManager);
-    if (! openedShortOfCapture || openedShortOfCapture->isGone()
-        || *openedShortOfCapture != DeviceSignature::of (deviceManager.getCurrentAudioDevice())
+    if (! openedShortOfCapture || *openedShortOfCapture != DeviceSignature::of (deviceManager.getCurrentAudioDevice())
         || ! untouched || type == nullptr || ! openingDue())
         return Result::nothing;
     auto setup = deviceManager.getAudioDeviceSetup();

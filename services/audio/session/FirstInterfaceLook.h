@@ -44,7 +44,7 @@ private:
     static bool jackServerWithoutInterface (juce::AudioIODeviceType& type);
 
     juce::AudioDeviceManager& deviceManager;
-    // The device the look opened short of its own capture (noteIfShortOfCapture).
+    // The device the look opened short of its own capture (noteIfShortOfCapture); none when none plays.
     std::optional<DeviceSignature> openedShortOfCapture;
 
     JUCE_DECLARE_NON_COPYABLE (FirstInterfaceLook)

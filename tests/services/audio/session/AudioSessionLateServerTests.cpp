@@ -82,6 +82,15 @@ bool askThePipeWireMeanwhile (const char* request)
 struct Listener : juce::AudioIODeviceCallback
 {
     std::atomic<std::int64_t> frames { 0 };
+
+    /** Whether a quarter of a second of sound is heard within `ms` from now, awaited: a loaded machine may take a
+        moment to run the first cycles. */
+    bool playsWithin (int ms)
+    {
+        const auto before = frames.load();
+        return pumpUntil ([&] { return frames.load() - before > 48000 / 4; }, ms);
+    }
+
     void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int samples,
                                            const juce::AudioIODeviceCallbackContext&) override
     {
@@ -152,17 +161,12 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
     Listener listener;
     start->devices.addAudioCallback (&listener);
     auto& session = *start->session;
-    // A quarter of a second of sound heard, awaited: a loaded machine may take a moment to run the first cycles.
-    const auto plays = [&] {
-        const auto before = listener.frames.load();
-        return pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000);
-    };
 
     if (scenario.first != Server::none)
     {
         ASSERT_TRUE (start->joinedWithin (saved.name, 10000)) << "the server that ran at the start not joined";
         testing_support::confirmOnSetupScreen (session, start->road); // Play
-        ASSERT_TRUE (plays());
+        ASSERT_TRUE (listener.playsWithin (5000));
         if (scenario.first == Server::jackd)
             jackd.stop();
         else
@@ -235,7 +239,7 @@ TEST_P (ServerAfterTheProgram, IsReachedWithinTenSecondsOfItsStart)
                 + "; frames heard " + juce::String ((juce::int64) listener.frames.load()))
             .toStdString();
     };
-    EXPECT_TRUE (plays()) << "Play plays nothing (" << deviceState() << ")";
+    EXPECT_TRUE (listener.playsWithin (5000)) << "Play plays nothing (" << deviceState() << ")";
     EXPECT_EQ (session.getConfirmedName(), late.name);
     start->devices.removeAudioCallback (&listener);
 }
@@ -306,8 +310,7 @@ TEST (FirstStartOnABusyPipeWire, WaitsForItsJackSideAndPlaysThere)
     EXPECT_TRUE (start.joinedWithin (card.name, 10000)) << "took " << opened();
     EXPECT_TRUE (pumpUntil ([&] { return linkedTo (card); }, 10000)) << "the ports are not linked";
     testing_support::confirmOnSetupScreen (session, start.road); // Play
-    const auto before = listener.frames.load();
-    EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 10000)) << "Play plays nothing";
+    EXPECT_TRUE (listener.playsWithin (10000)) << "Play plays nothing";
     start.devices.removeAudioCallback (&listener);
 }
 
@@ -476,17 +479,13 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
     Listener listener;
     start.devices.addAudioCallback (&listener);
     auto& session = *start.session;
-    const auto plays = [&] {
-        const auto before = listener.frames.load();
-        return pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000);
-    };
     const auto offers = [&] (const Interface& interface) {
         const auto& choices = session.interfaceChoices().list();
         return std::any_of (choices.begin(), choices.end(), [&] (const auto& c) { return c.outputName == interface.name; });
     };
     ASSERT_TRUE (start.joinedWithin (confirmed.name, 10000));
     testing_support::confirmOnSetupScreen (session, start.road); // Play
-    ASSERT_TRUE (plays());
+    ASSERT_TRUE (listener.playsWithin (5000));
 
     for (int round = 1; round <= 3; ++round)
     {
@@ -515,7 +514,7 @@ TEST_P (ServersInTurn, TheConfirmedServerIsBackWithinTenSecondsAfterTheOther)
             EXPECT_FALSE (offers (other)) << "\"Usar\" offers the interface of a server that is gone";
         }
         testing_support::confirmOnSetupScreen (session, start.road); // Play
-        ASSERT_TRUE (plays()) << "Play plays nothing";
+        ASSERT_TRUE (listener.playsWithin (5000)) << "Play plays nothing";
     }
     start.devices.removeAudioCallback (&listener);
 }
@@ -567,8 +566,7 @@ TEST (CardOfferedBeforePipeWireRestarted, IsTakenAndPlays)
     EXPECT_TRUE (start.joinedWithin (card.name, 10000));
     EXPECT_TRUE (pumpUntil ([&] { return linkedTo (card); }, 10000)) << "the ports are not linked";
     testing_support::confirmOnSetupScreen (session, start.road); // Play
-    const auto before = listener.frames.load();
-    EXPECT_TRUE (pumpUntil ([&] { return listener.frames.load() - before > 48000 / 4; }, 5000)) << "Play plays nothing";
+    EXPECT_TRUE (listener.playsWithin (5000)) << "Play plays nothing";
     start.devices.removeAudioCallback (&listener);
 }
 

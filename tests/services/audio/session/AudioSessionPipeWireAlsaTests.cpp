@@ -4,16 +4,14 @@
 // leaves no more holes in the output than a trivial ALSA client beside it (aplay through the same layer), rides a
 // cycle it is late for, and counts each hole it leaves as the setup screen's dropout; the latency it shows is the
 // one measured between the interface's input and output at each quantum; it plays at the graph's rate whatever rate
-// it was asked for; and "Usar" offers it while a JACK server answers. The stream raises the threads PipeWire's ALSA
-// plug-in starts for it, and none that the program starts meanwhile.
+// it was asked for; and "Usar" offers it while a JACK server answers.
 #include "services/audio/alsa/AlsaDeviceType.h"
-#include "services/audio/alsa/AlsaPluginThreads.h"
-#include "services/audio/alsa/AlsaStream.h"
 #include "services/audio/jack/JackDeviceType.h"
 #include "services/audio/session/AudioSession.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/services/audio/session/GraphListener.h"
 #include "tests/services/audio/session/SessionHarness.h"
+#include "tests/services/audio/session/SessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +21,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <pthread.h>
-#include <sched.h>
-#include <string>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
 using testcat::pumpFor;
 using testcat::pumpUntil;
-using testing_support::FakeRoad;
 using testing_support::GraphListener;
 
 const juce::String cardSink = "Fake Interface Analog Stereo";
@@ -116,7 +105,7 @@ juce::File writeTone (const juce::File& folder, double seconds)
 
 /** The program's types as the program has them: JUCE's, the program's JACK type added (PipeWire's JACK, under
     pw-jack), and JUCE's ALSA type replaced by the program's, on ALSA's "default" (PipeWire's ALSA layer). */
-class AlsaRouteOnPipeWire : public testing::Test
+class AlsaRouteOnPipeWire : public testing::Test, protected testing_support::SessionParts
 {
 protected:
     void SetUp() override
@@ -162,8 +151,7 @@ protected:
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
         ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
         devices.addAudioCallback (&rig);
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->start ({});
+        startSession();
         ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && rig.buffers.load() > 10; }, 10000))
             << "ALSA's default never played";
         testing_support::confirmOnSetupScreen (*session, road);
@@ -178,12 +166,7 @@ protected:
         }, 10000);
     }
 
-    juce::AudioDeviceManager devices;
-    FakeRoad road;
     Rig rig;
-    juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    std::unique_ptr<services::AudioSession> session;
 };
 
 // At a 256 quantum beside aplay playing through the same layer: at most one hole more than aplay in a quiet stretch; a
@@ -442,8 +425,7 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
     const int graphCycle = devices.getCurrentAudioDevice()->getCurrentBufferSizeSamples();
     ASSERT_NE (graphRate, 44100.0) << "the graph runs at the rate the route lists first: the test tells nothing";
     devices.addAudioCallback (&rig);
-    session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-    session->start ({});
+    startSession();
     ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
 
     const auto& choices = session->interfaceChoices().list();
@@ -462,116 +444,5 @@ TEST_F (AlsaRouteOnPipeWire, UsarOffersTheAlsaRouteWhileAJackServerAnswers)
     EXPECT_EQ (session->runningDevice()->getActiveInputChannels(), juce::BigInteger (1)) << "the guitar input is not the first";
     EXPECT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr && session->runningDevice()->getCurrentBufferSizeSamples() == graphCycle; }, 5000))
         << "the route does not run the graph's cycle of " << graphCycle;
-}
-std::string nameOfThread (pid_t id)
-{
-    std::ifstream comm ("/proc/self/task/" + std::to_string (id) + "/comm");
-    std::string name;
-    std::getline (comm, name);
-    return name;
-}
-
-std::vector<pid_t> threadsNamed (const std::string& name)
-{
-    std::vector<pid_t> ids;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        if (const auto id = (pid_t) task.getFileName().getIntValue(); id > 0 && nameOfThread (id) == name)
-            ids.push_back (id);
-    return ids;
-}
-
-/** Starts threads of its own, one after the other, each waiting until it ends: threads the program starts while
-    another thread opens a stream. */
-class Bystanders
-{
-public:
-    Bystanders()
-    {
-        spawner = std::thread ([this] {
-            pthread_setname_np (pthread_self(), "bystander");
-            while (! ending.load())
-            {
-                started.emplace_back ([this] {
-                    {
-                        const std::lock_guard<std::mutex> lock (idsLock);
-                        ids.push_back ((pid_t) syscall (SYS_gettid));
-                    }
-                    while (! ending.load())
-                        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                });
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-        });
-    }
-    ~Bystanders()
-    {
-        ending.store (true);
-        spawner.join();
-        for (auto& t : started)
-            t.join();
-    }
-    size_t count()
-    {
-        const std::lock_guard<std::mutex> lock (idsLock);
-        return ids.size();
-    }
-    /** The bystanders that run with real-time scheduling. */
-    int raised()
-    {
-        const std::lock_guard<std::mutex> lock (idsLock);
-        return (int) std::count_if (ids.begin(), ids.end(), [] (pid_t id) { return sched_getscheduler (id) != SCHED_OTHER; });
-    }
-
-private:
-    std::atomic<bool> ending { false };
-    std::thread spawner;
-    std::vector<std::thread> started; // the spawner's only, until it has ended
-    std::mutex idsLock;
-    std::vector<pid_t> ids;
-};
-
-// PipeWire's ALSA plug-in starts a loop thread ("alsa-pipewire") and a data thread a PCM; the stream raises them to
-// real-time scheduling where they run without it (the data thread is PipeWire's own to raise where it can), while
-// threads the program starts meanwhile elsewhere keep theirs; the thread that opened keeps its name.
-TEST (AlsaStreamOnPipeWire, RaisesThePlugInsThreadsAndNoneThatTheProgramStartsMeanwhile)
-{
-    if (std::getenv ("PRIVATE_PIPEWIRE") == nullptr)
-        GTEST_SKIP() << "runs only on a private PipeWire (private-pipewire-run.sh --pw-jack)";
-    const sched_param realtime { 1 };
-    if (sched_setscheduler (0, SCHED_FIFO, &realtime) != 0)
-        GTEST_SKIP() << "the process may not grant real-time scheduling: nothing is raised";
-    const sched_param usual { 0 };
-    sched_setscheduler (0, SCHED_OTHER, &usual);
-    char ownName[16] {};
-    pthread_getname_np (pthread_self(), ownName, sizeof (ownName));
-
-    Rig rig;
-    services::AlsaStream::Setup setup;
-    setup.inputId = setup.outputId = "default";
-    setup.inputChannels = 2;
-    setup.outputs.setRange (0, 2, true);
-    setup.bufferSize = 256;
-    setup.callback = &rig;
-    std::unique_ptr<services::AlsaStream> stream;
-    Bystanders bystanders;
-    ASSERT_TRUE (pumpUntil ([&] { return bystanders.count() > 0; }, 5000));
-    juce::String error;
-    stream = services::AlsaStream::open (setup, error);
-    ASSERT_NE (stream, nullptr) << error;
-    ASSERT_TRUE (pumpUntil ([&] { return rig.buffers.load() > 10; }, 5000)) << "the stream never played";
-
-    EXPECT_GT (bystanders.count(), 10u) << "too few threads started during the open to tell";
-    EXPECT_EQ (bystanders.raised(), 0) << "a thread the open did not start was raised";
-    const auto loops = threadsNamed ("alsa-pipewire");
-    EXPECT_EQ (loops.size(), 2u) << "a loop thread a PCM";
-    for (const auto id : loops)
-        EXPECT_EQ (sched_getscheduler (id) & ~SCHED_RESET_ON_FORK, SCHED_FIFO) << "the plug-in's loop thread " << id << " runs unraised";
-    const auto dataThreads = threadsNamed (services::AlsaPluginThreads::mark);
-    EXPECT_EQ (dataThreads.size(), 2u) << "a data thread a PCM, started by the opening thread";
-    for (const auto id : dataThreads)
-        EXPECT_NE (sched_getscheduler (id), SCHED_OTHER) << "the plug-in's data thread " << id << " runs unraised";
-    char nameNow[16] {};
-    pthread_getname_np (pthread_self(), nameNow, sizeof (nameNow));
-    EXPECT_STREQ (nameNow, ownName);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/services/audio/jack/JackDeviceProbe.h"
 #include "tests/services/audio/session/SessionHarness.h"
+#include "tests/services/audio/session/SessionParts.h"
 #include "tests/support/PatientJackClient.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@ namespace
 {
 using testcat::pumpFor;
 using testcat::pumpUntil;
-using testing_support::FakeRoad;
 
 const juce::String card = "Fake Interface Analog Stereo";
 
@@ -201,7 +201,7 @@ private:
     jack_nframes_t zeros = 0, sound = 0, soundBeforeZeros = 0;
 };
 
-class SessionOnPipeWire : public testing::Test
+class SessionOnPipeWire : public testing::Test, protected testing_support::SessionParts
 {
 protected:
     void SetUp() override
@@ -221,8 +221,7 @@ protected:
         devices.initialise (2, 2, nullptr, true);
         ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
         devices.addAudioCallback (&rig);
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->start ({});
+        startSession();
         ASSERT_TRUE (pumpUntil ([&] { return session->runningDevice() != nullptr; }, 10000));
     }
 
@@ -235,12 +234,7 @@ protected:
         setGraph ("clock.force-quantum", 0);
     }
 
-    juce::AudioDeviceManager devices;
-    FakeRoad road;
     Rig rig;
-    juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    std::unique_ptr<services::AudioSession> session;
 };
 
 TEST_F (SessionOnPipeWire, OffersTheCardsSinkAndSourceAsOneInterfaceWithoutTheMonitor)

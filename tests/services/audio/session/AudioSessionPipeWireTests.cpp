@@ -9,7 +9,7 @@
 #include "services/audio/jack/JackDeviceType.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/services/audio/session/AudioSessionProbe.h"
-#include "tests/services/audio/session/SessionHarness.h"
+#include "tests/services/audio/session/SessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,6 @@ namespace
 {
 using testcat::pumpFor;
 using testcat::pumpUntil;
-using testing_support::FakeRoad;
 
 bool onPrivatePipeWire()
 {
@@ -119,7 +118,7 @@ long residentKb()
 
 /** The session over one of the program's device types on the private PipeWire: its ALSA type, which opens ALSA's
     "default" (PipeWire, through the test's home), or its JACK type (PipeWire's JACK, under pw-jack). */
-struct Route
+struct Route : testing_support::SessionParts
 {
     enum class Kind
     {
@@ -182,12 +181,6 @@ struct Route
         return setup;
     }
 
-    void startSession()
-    {
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->start ({});
-    }
-
     /** Whether the device plays: its frames come at the wall clock's pace for half a second. */
     bool playsInTime()
     {
@@ -201,12 +194,7 @@ struct Route
 
     static inline const juce::String card = "Fake Interface Analog Stereo";
     const Kind kind;
-    juce::AudioDeviceManager devices;
     Listener listener;
-    FakeRoad road;
-    juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    std::unique_ptr<services::AudioSession> session;
 };
 
 /** What a restart of PipeWire left: whether and when the device was back whole (started again, playing in time,

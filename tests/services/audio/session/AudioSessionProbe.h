@@ -10,7 +10,8 @@ namespace services
 {
 /** Reaches the session's clock-driven state, which the tests cannot wait for in real time: its tick, the time of
     the last reconnection, the countdown's deadline, a dropout sample taken now; and the loss, set without a
-    device going away. Opens setups as the player's choice without the screen's lists. Reads whether the player is choosing and whether the confirmed device is still listed. */
+    device going away. Opens setups as the player's choice without the screen's lists. Reads whether the player is
+    choosing and whether the confirmed device is still listed. */
 struct AudioSessionProbe
 {
     AudioSession& session;

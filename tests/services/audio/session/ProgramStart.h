@@ -7,7 +7,7 @@
 #include "services/settings/SettingKeys.h"
 #include "tests/rig/model/MessageLoop.h"
 #include "tests/services/audio/session/FakeDeviceType.h"
-#include "tests/services/audio/session/SessionHarness.h"
+#include "tests/services/audio/session/SessionParts.h"
 
 #include <iostream>
 #include <memory>
@@ -18,7 +18,7 @@ namespace testing_support
     A start of the program: after the player confirmed a JACK interface in an earlier one, or the first one in a
     fresh home.
 */
-struct ProgramStart
+struct ProgramStart : SessionParts
 {
     /** After the player confirmed the JACK interface `name`, whose captures and playbacks were `captures` and
         `playbacks` (comma-separated): the holder's saved state names it, the settings hold it as confirmed, and beside
@@ -42,8 +42,7 @@ struct ProgramStart
         state.setAttribute ("audioOutputDeviceName", name);
         state.setAttribute ("audioInputDeviceName", name);
         devices.initialise (2, 2, &state, true);
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->start ({});
+        startSession();
     }
 
     /** The first start in a fresh home, as the application makes it: JUCE's holder opens its manager on JUCE's types
@@ -56,8 +55,7 @@ struct ProgramStart
         services::JackDeviceType::addTo (devices, "Tarvolen");
         services::AlsaDeviceType::replaceJucesType (devices);
         services::openStartDevice (devices, 2, 2, nullptr);
-        session = std::make_unique<services::AudioSession> (devices, road, settings, [] {});
-        session->start ({});
+        startSession();
     }
 
     ~ProgramStart()
@@ -92,10 +90,5 @@ struct ProgramStart
         world.inputs = { "default" };
         return world;
     }();
-    juce::AudioDeviceManager devices;
-    FakeRoad road;
-    juce::TemporaryFile settingsFile { ".settings" };
-    juce::PropertiesFile settings { settingsFile.getFile(), {} };
-    std::unique_ptr<services::AudioSession> session;
 };
 } // namespace testing_support
