@@ -17,20 +17,29 @@ using TurnPacket = Eigen::internal::packet_traits<std::complex<float>>::type;
 constexpr int kTurnLanes = Eigen::internal::unpacket_traits<TurnPacket>::size;
 } // namespace
 
-void StagedRealFft::prepare (int order, int butterfliesPerStep)
+void StagedRealFft::prepare (int order, int butterfliesPerStep, const StopQuestion& stop)
 {
     size = 1 << order;
     half = size / 2;
     const int quarter = std::max (half / 2, 1);
     const double pi = 3.141592653589793;
+    // A few milliseconds' work between questions.
+    const auto ask = [&stop] (int entry) {
+        if ((entry & 0xffff) == 0)
+            stop.throwIfStopRequested();
+    };
 
     stageTurns.resize ((size_t) std::max (half - 1, 1));
     for (int span = 1; span < half; span *= 2)
         for (int j = 0; j < span; ++j)
+        {
+            ask (j);
             stageTurns[(size_t) (span - 1 + j)] = { (float) std::cos (pi * j / span), (float) std::sin (pi * j / span) };
+        }
     foldTurns.resize ((size_t) (2 * (quarter + 1)));
     for (int k = 0; k <= quarter; ++k)
     {
+        ask (k);
         foldTurns[(size_t) (2 * k)] = (float) std::cos (2.0 * pi * k / size);
         foldTurns[(size_t) (2 * k + 1)] = (float) std::sin (2.0 * pi * k / size);
     }
@@ -41,6 +50,7 @@ void StagedRealFft::prepare (int order, int butterfliesPerStep)
     reversed.resize ((size_t) half);
     for (int i = 0; i < half; ++i)
     {
+        ask (i);
         int r = 0;
         for (int b = 0; b < bits; ++b)
             r |= ((i >> b) & 1) << (bits - 1 - b);
