@@ -5,6 +5,7 @@
 #include "nam/lstm.h"
 #include "nam/model.h"
 #include "nam/staged_real_fft.h"
+#include "nam/zeroed_asking.h"
 #include "rig/dsp/Lcg.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ float peakResponse (const std::vector<float>& taps)
         ++order;
     nam::StagedRealFft fft;
     fft.prepare (order, butterfliesPerStep, nam::StopQuestion::inForce());
-    std::vector<float> data ((size_t) fft.getSize() + 2, 0.0f);
+    std::vector<float> data;
+    nam::assignZeroedAsking (data, (size_t) fft.getSize() + 2, nam::StopQuestion::inForce());
     // Taps past the transform's length (only at the largest receptive field) fold onto the first ones: their
     // energy still counts, their phase only roughly.
     for (size_t i = 0; i < taps.size(); ++i)
