@@ -1,6 +1,7 @@
 #include "rig/model/FileLoadPool.h"
 
 #include "nam/stop_question.h"
+#include "platform/QuitRequest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,8 +72,9 @@ bool FileLoadPool::close (int boundMs)
 
 void FileLoadPool::serve (std::shared_ptr<Queue> queue)
 {
-    // Every load on this thread is asked to stop once its pool closes.
-    const nam::StopQuestion::InForce closing ([&queue] { return queue->closing.load(); });
+    // Every load on this thread is asked to stop once its pool closes, or as soon as the program is asked to quit:
+    // its close comes only when the message thread reaches the quit.
+    const nam::StopQuestion::InForce closing ([&queue] { return queue->closing.load() || platform::quitRequested(); });
     std::unique_lock<std::mutex> lock (queue->mutex);
     for (;;)
     {

@@ -1,6 +1,7 @@
 #include "rig/model/FileLoadPool.h"
 
 #include "nam/stop_question.h"
+#include "platform/QuitRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,23 @@ TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwnAndIsNotWai
     EXPECT_LT (closingAgain, std::chrono::seconds (2));
     released->store (true);
     EXPECT_TRUE (waitFor ([&] { return ended->load(); })) << "the load left running never heard it should stop";
+}
+
+// A quit asked for (a signal's handler notes it at once) stops the load under way before the message thread comes to
+// close the pool: a load that ran on until then cost the quit its processor time on a busy machine. The request
+// holds for the rest of the process, which here ends with the test.
+TEST (FileLoadPool, AQuitAskedForStopsTheLoadUnderWayBeforeThePoolCloses)
+{
+    rig::FileLoadPool pool (1);
+    std::atomic<bool> begun { false }, sawStop { false };
+    ASSERT_TRUE (pool.start ([&] {
+        begun = true;
+        sawStop = waitFor ([] { return nam::StopQuestion::inForce().stopRequested(); });
+    }));
+    ASSERT_TRUE (waitFor ([&] { return begun.load(); }));
+    platform::requestQuit();
+    EXPECT_TRUE (waitFor ([&] { return sawStop.load(); })) << "the load never heard the quit";
+    EXPECT_TRUE (pool.close (rig::FileLoadPool::closeBoundMs));
 }
 
 // Whatever a load throws ends that load alone: the thread goes on to serve the next one.
