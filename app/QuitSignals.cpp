@@ -1,5 +1,7 @@
 #include "app/QuitSignals.h"
 
+#include "platform/QuitRequest.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
@@ -18,9 +20,11 @@ constexpr int routedSignals[] = { SIGTERM, SIGINT, SIGHUP };
 int pipeEnds[2] = { -1, -1 };
 struct sigaction previous[std::size (routedSignals)];
 
-// Only async-signal-safe work here: one byte into the pipe, whose reader runs on the message thread.
+// Only async-signal-safe work here: the request noted for the threads that stop at once, and one byte into the pipe,
+// whose reader runs on the message thread.
 extern "C" void onSignal (int signalNumber)
 {
+    platform::requestQuit();
     const auto saved = errno;
     const char byte = (char) signalNumber;
     [[maybe_unused]] const auto written = ::write (pipeEnds[1], &byte, 1);

@@ -4,6 +4,7 @@
 #include "app/WindowFitter.h"
 #include "app/WindowPlacement.h"
 #include "platform/DesktopFrame.h"
+#include "platform/QuitRequest.h"
 #include "platform/TickTimer.h"
 #include "platform/WindowManagerAtoms.h"
 #include "platform/XdgFolders.h"
@@ -334,6 +335,7 @@ void TarvolenApp::systemRequestedQuit()
 {
     // The player sees the program go the moment they ask, whatever saving the state, closing the dialogs and ending
     // the loads take after; the window's place is kept from its bounds, which stay.
+    platform::requestQuit();
     if (mainWindow != nullptr && mainWindow->isOnDesktop())
         mainWindow->removeFromDesktop();
     if (auto* h = holder())

@@ -1,6 +1,7 @@
 #include "nam/buffer.h"
 
 #include "nam/stop_question.h"
+#include "nam/zeroed_asking.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,17 +39,11 @@ void Buffer::_set_receptive_field (int receptiveField, std::int64_t inputBufferS
     input_buffers.resize (static_cast<size_t> (num_input_channels));
     // A fresh vector rather than a resize, so a shrinking history gives its memory back. It is zeroed in pieces,
     // asking between them: a long capture's history is hundreds of megabytes, seconds of work on a busy machine.
-    constexpr size_t piece = size_t { 1 } << 20;
     const auto size = static_cast<size_t> (std::max<std::int64_t> (0, inputBufferSize));
     for (auto& buffer : input_buffers)
     {
         std::vector<float> fresh;
-        fresh.reserve (size);
-        while (fresh.size() < size)
-        {
-            StopQuestion::inForce().throwIfStopRequested();
-            fresh.resize (std::min (size, fresh.size() + piece), 0.0f);
-        }
+        assignZeroedAsking (fresh, size, StopQuestion::inForce());
         fresh.swap (buffer);
     }
     output_buffers.resize (static_cast<size_t> (num_output_channels));

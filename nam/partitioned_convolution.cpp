@@ -1,6 +1,7 @@
 #include "nam/partitioned_convolution.h"
 
 #include "nam/stop_question.h"
+#include "nam/zeroed_asking.h"
 
 #include <Eigen/Core>
 
@@ -110,12 +111,13 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
         const int fft_size = 2 * block;
         tier.bins = block + 1;
         tier.first = index == 0;
-        tier.fft.prepare (log2Of (fft_size), kButterfliesPerStep);
+        tier.fft.prepare (log2Of (fft_size), kButterfliesPerStep, StopQuestion::inForce());
         largest_block = std::max (largest_block, block);
 
         const auto bins = static_cast<size_t> (tier.bins);
         const auto partitions = static_cast<size_t> (tier.plan.num_partitions);
-        tier.partition_spectra.assign (responses.size() * partitions * bins, Complex {});
+        // Tens of megabytes for a response of millions of taps, as are the input spectra below.
+        assignZeroedAsking (tier.partition_spectra, responses.size() * partitions * bins, StopQuestion::inForce());
         for (size_t k = 0; k < responses.size(); ++k)
             for (int p = 0; p < tier.plan.num_partitions; ++p)
             {
@@ -131,7 +133,7 @@ void PartitionedConvolution::configure (const std::vector<std::vector<float>>& r
             }
 
         tier.input_blocks.assign (input_count * static_cast<size_t> (block), 0.0f);
-        tier.input_spectra.assign (input_count * partitions * bins, Complex {});
+        assignZeroedAsking (tier.input_spectra, input_count * partitions * bins, StopQuestion::inForce());
         tier.accumulators.assign (lane_count * bins, Complex {});
         tier.same_as_previous.assign (input_count, 0);
 

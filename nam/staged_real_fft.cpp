@@ -1,5 +1,7 @@
 #include "nam/staged_real_fft.h"
 
+#include "nam/zeroed_asking.h"
+
 #include <Eigen/Core>
 
 #include <algorithm>
@@ -17,34 +19,50 @@ using TurnPacket = Eigen::internal::packet_traits<std::complex<float>>::type;
 constexpr int kTurnLanes = Eigen::internal::unpacket_traits<TurnPacket>::size;
 } // namespace
 
-void StagedRealFft::prepare (int order, int butterfliesPerStep)
+void StagedRealFft::prepare (int order, int butterfliesPerStep, const StopQuestion& stop)
 {
     size = 1 << order;
     half = size / 2;
     const int quarter = std::max (half / 2, 1);
     const double pi = 3.141592653589793;
+    // The tables are written in order, each page first touched by its entry: the questions between pieces of a
+    // few milliseconds then also cut the page faults, which cost as much as the entries on a busy machine.
+    const auto ask = [&stop] (int entry) {
+        if ((entry & (int) (kFillPiece - 1)) == 0)
+            stop.throwIfStopRequested();
+    };
 
-    stageTurns.resize ((size_t) std::max (half - 1, 1));
+    stageTurns.clear();
+    stageTurns.reserve ((size_t) std::max (half - 1, 1));
     for (int span = 1; span < half; span *= 2)
         for (int j = 0; j < span; ++j)
-            stageTurns[(size_t) (span - 1 + j)] = { (float) std::cos (pi * j / span), (float) std::sin (pi * j / span) };
-    foldTurns.resize ((size_t) (2 * (quarter + 1)));
+        {
+            ask (j);
+            stageTurns.push_back ({ (float) std::cos (pi * j / span), (float) std::sin (pi * j / span) });
+        }
+    if (stageTurns.empty())
+        stageTurns.push_back ({});
+    foldTurns.clear();
+    foldTurns.reserve ((size_t) (2 * (quarter + 1)));
     for (int k = 0; k <= quarter; ++k)
     {
-        foldTurns[(size_t) (2 * k)] = (float) std::cos (2.0 * pi * k / size);
-        foldTurns[(size_t) (2 * k + 1)] = (float) std::sin (2.0 * pi * k / size);
+        ask (k);
+        foldTurns.push_back ((float) std::cos (2.0 * pi * k / size));
+        foldTurns.push_back ((float) std::sin (2.0 * pi * k / size));
     }
 
     int bits = 0;
     while ((1 << bits) < half)
         ++bits;
-    reversed.resize ((size_t) half);
+    reversed.clear();
+    reversed.reserve ((size_t) half);
     for (int i = 0; i < half; ++i)
     {
+        ask (i);
         int r = 0;
         for (int b = 0; b < bits; ++b)
             r |= ((i >> b) & 1) << (bits - 1 - b);
-        reversed[(size_t) i] = r;
+        reversed.push_back (r);
     }
 
     // A fold pair, a swap and a butterfly cost about the same; every pass is cut into runs of that length,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nam/stop_question.h"
+
 #include <complex>
 #include <vector>
 
@@ -20,8 +22,9 @@ class StagedRealFft
 {
 public:
     /** Sizes the tables for 2^order points with about `butterfliesPerStep` butterflies per step (rounded up to
-        whole vectors); allocates. */
-    void prepare (int order, int butterfliesPerStep);
+        whole vectors); allocates. The largest tables take a good part of a second: `stop` is asked between pieces of
+        them, and throws LoadStopped when it says stop. */
+    void prepare (int order, int butterfliesPerStep, const StopQuestion& stop = StopQuestion::never());
 
     int getSize() const noexcept { return size; }
     /** How many steps one inverse transform takes. */

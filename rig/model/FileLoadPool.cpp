@@ -1,6 +1,7 @@
 #include "rig/model/FileLoadPool.h"
 
 #include "nam/stop_question.h"
+#include "platform/QuitRequest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,15 +72,17 @@ bool FileLoadPool::close (int boundMs)
 
 void FileLoadPool::serve (std::shared_ptr<Queue> queue)
 {
-    // Every load on this thread is asked to stop once its pool closes.
-    const nam::StopQuestion::InForce closing ([&queue] { return queue->closing.load(); });
+    // Every load on this thread is asked to stop once its pool closes, or as soon as the program is asked to quit (its
+    // close comes only when the message thread reaches the quit), and no queued load begins after either.
+    const auto over = [&queue] { return queue->closing.load() || platform::quitRequested(); };
+    const nam::StopQuestion::InForce closing (over);
     std::unique_lock<std::mutex> lock (queue->mutex);
     for (;;)
     {
         ++queue->idle;
         queue->changed.wait (lock, [&] { return queue->closing.load() || ! queue->loads.empty(); });
         --queue->idle;
-        if (queue->closing.load())
+        if (over())
             break;
         auto load = std::move (queue->loads.front());
         queue->loads.pop_front();

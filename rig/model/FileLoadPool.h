@@ -14,7 +14,8 @@ namespace rig
 /**
     The threads a rig's block files load on: a few threads that run the loads asked for in turn. A load may not
     outlive the pool: closing it drops the loads not yet begun, tells those under way to stop (the question in force
-    on a load's thread, `nam::StopQuestion::inForce`, says stop once the pool closes) and waits for them, so nothing a load reads (the engine's tables, the rig's blocks) goes while one runs. Loads
+    on a load's thread, `nam::StopQuestion::inForce`, says stop once the pool closes, or once the program is asked to
+    quit: `platform::requestQuit`) and waits for them, so nothing a load reads (the engine's tables, the rig's blocks) goes while one runs. Loads
     asked for on the message thread; the pool closes there too. Not a juce::ThreadPool: that kills a thread which
     overruns the time it is given to stop, leaving what it held locked or half-built; here such a thread is let go
     to end on its own. Whatever a load throws ends that load alone.

@@ -161,3 +161,13 @@ TEST (StagedRealFft, EveryCutGivesTheSameSamples)
             ASSERT_EQ (actual[(size_t) i], expectedBins[(size_t) i]) << i;
     }
 }
+
+// The largest tables take a good part of a second to fill: a load asked to stop meanwhile hears it between pieces.
+TEST (StagedRealFft, APrepareAskedToStopGivesUpBetweenPiecesOfItsTables)
+{
+    int asked = 0;
+    const nam::StopQuestion stopAtTheSecondAsk ([&asked] { return ++asked >= 2; });
+    nam::StagedRealFft fft;
+    EXPECT_THROW (fft.prepare (20, 1 << 16, stopAtTheSecondAsk), nam::LoadStopped);
+    EXPECT_EQ (asked, 2);
+}

@@ -1,6 +1,7 @@
 #include "rig/model/FileLoadPool.h"
 
 #include "nam/stop_question.h"
+#include "platform/QuitRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,30 @@ TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwnAndIsNotWai
     EXPECT_LT (closingAgain, std::chrono::seconds (2));
     released->store (true);
     EXPECT_TRUE (waitFor ([&] { return ended->load(); })) << "the load left running never heard it should stop";
+}
+
+// A quit asked for (a signal's handler notes it at once) stops the load under way before the message thread comes to
+// close the pool, and begins none of those queued behind it: loads that ran on, or began one after another to stop
+// at their first question, cost the quit its processor time on a busy machine. The request holds for the rest of the
+// process, which here ends with the test.
+TEST (FileLoadPool, AQuitAskedForStopsTheLoadUnderWayAndBeginsNoOtherBeforeThePoolCloses)
+{
+    rig::FileLoadPool pool (1);
+    std::atomic<bool> begun { false }, sawStop { false }, ended { false }, laterBegan { false };
+    ASSERT_TRUE (pool.start ([&] {
+        begun = true;
+        sawStop = waitFor ([] { return nam::StopQuestion::inForce().stopRequested(); });
+        ended = true;
+    }));
+    ASSERT_TRUE (pool.start ([&] { laterBegan = true; }));
+    ASSERT_TRUE (waitFor ([&] { return begun.load(); }));
+    platform::requestQuit();
+    EXPECT_TRUE (waitFor ([&] { return sawStop.load(); })) << "the load never heard the quit";
+    ASSERT_TRUE (waitFor ([&] { return ended.load(); }));
+    // The pool's thread is free to take the queued load here, before the close that would drop it.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_TRUE (pool.close (rig::FileLoadPool::closeBoundMs));
+    EXPECT_FALSE (laterBegan) << "a load began after the quit was asked for";
 }
 
 // Whatever a load throws ends that load alone: the thread goes on to serve the next one.

@@ -5,6 +5,7 @@
 #include "nam/lstm.h"
 #include "nam/model.h"
 #include "nam/staged_real_fft.h"
+#include "nam/zeroed_asking.h"
 #include "rig/dsp/Lcg.h"
 
 #include <algorithm>
@@ -45,14 +46,15 @@ float peakResponse (const std::vector<float>& taps)
     while (order < largestFftOrder && (1 << order) < paddingFactor * (int) taps.size())
         ++order;
     nam::StagedRealFft fft;
-    fft.prepare (order, butterfliesPerStep);
-    std::vector<float> data ((size_t) fft.getSize() + 2, 0.0f);
+    fft.prepare (order, butterfliesPerStep, nam::StopQuestion::inForce());
+    std::vector<float> data;
+    nam::assignZeroedAsking (data, (size_t) fft.getSize() + 2, nam::StopQuestion::inForce());
     // Taps past the transform's length (only at the largest receptive field) fold onto the first ones: their
     // energy still counts, their phase only roughly.
     for (size_t i = 0; i < taps.size(); ++i)
         data[i % (size_t) fft.getSize()] += taps[i];
-    // The largest transform takes a good part of a second, which a load asked to stop (a quit, another preset)
-    // must not wait out.
+    // The largest transform and its tables take a good part of a second, which a load asked to stop (a quit,
+    // another preset) must not wait out.
     for (int step = 0; step < fft.forwardSteps(); ++step)
     {
         nam::StopQuestion::inForce().throwIfStopRequested();
