@@ -113,10 +113,14 @@ TEST (FileLoadPool, ACloseThatRunsOutOfTimeLeavesTheLoadToEndOnItsOwnAndIsNotWai
 
 // A quit asked for (a signal's handler notes it at once) stops the load under way before the message thread comes to
 // close the pool, and begins none of those queued behind it: loads that ran on, or began one after another to stop
-// at their first question, cost the quit its processor time on a busy machine. The request holds for the rest of the
-// process, which here ends with the test.
+// at their first question, cost the quit its processor time on a busy machine. The request, never taken back in the
+// program, is taken back at the test's end for the tests that run after it in the same process.
 TEST (FileLoadPool, AQuitAskedForStopsTheLoadUnderWayAndBeginsNoOtherBeforeThePoolCloses)
 {
+    const struct QuitTakenBack
+    {
+        ~QuitTakenBack() { platform::detail::quitRequested.store (false); }
+    } quitTakenBack;
     rig::FileLoadPool pool (1);
     std::atomic<bool> begun { false }, sawStop { false }, ended { false }, laterBegan { false };
     ASSERT_TRUE (pool.start ([&] {
