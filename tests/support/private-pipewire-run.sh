@@ -9,10 +9,13 @@
 # line in PRIVATE_PIPEWIRE_RESTART, PRIVATE_PIPEWIRE_STOP or PRIVATE_PIPEWIRE_START: it returns once that is done (for
 # a start or restart, once the fake interface is back), with status 0 when it went well. A start may come in two
 # steps instead, PRIVATE_PIPEWIRE_START_SERVER (the server answers, with no interface yet) and
-# PRIVATE_PIPEWIRE_START_SESSION (its session manager, which brings the interface). This script does the work,
+# PRIVATE_PIPEWIRE_START_SESSION (its session manager, which brings the interface). "$PRIVATE_PIPEWIRE_DRIVEN_BY KIND"
+# restarts the server with KIND driving its graph (card, null-sink or test-source: private-pipewire.sh), which
+# PRIVATE_PIPEWIRE_DRIVER chooses for the first start. This script does the work,
 # so that the servers stay its children and are stopped, and reaped, at its end.
 # Usage: private-pipewire-run.sh [--pw-jack] command [arguments...]
-#        private-pipewire-run.sh --request restart|stop|start|start-server|start-session   (what those variables run)
+#        private-pipewire-run.sh --request restart|stop|start|start-server|start-session|driven-by KIND
+#                                                                                   (what those variables run)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -20,7 +23,7 @@ if [ "${1:-}" = --request ]; then
   [ -p "${PRIVATE_PIPEWIRE_REQUESTS:-}" ] || { echo "no private PipeWire to ask" >&2; exit 1; }
   reply=$(mktemp -u "${PRIVATE_PIPEWIRE_REQUESTS}.reply-XXXXXX")
   mkfifo "$reply"
-  echo "$2 $reply" >"$PRIVATE_PIPEWIRE_REQUESTS"
+  echo "$2${3:+=$3} $reply" >"$PRIVATE_PIPEWIRE_REQUESTS"
   read -r status <"$reply"
   rm -f "$reply"
   exit "${status:-1}"
@@ -63,6 +66,7 @@ export PRIVATE_PIPEWIRE_STOP="bash $here/private-pipewire-run.sh --request stop"
 export PRIVATE_PIPEWIRE_START="bash $here/private-pipewire-run.sh --request start"
 export PRIVATE_PIPEWIRE_START_SERVER="bash $here/private-pipewire-run.sh --request start-server"
 export PRIVATE_PIPEWIRE_START_SESSION="bash $here/private-pipewire-run.sh --request start-session"
+export PRIVATE_PIPEWIRE_DRIVEN_BY="bash $here/private-pipewire-run.sh --request driven-by"
 # The command's end is one more line on the same pipe, so that the requests are read without a timeout (a read that
 # times out in the middle of a line loses what it had read).
 # The command runs under a shell that reports its end; each ends with the one that started it, however that ends
@@ -82,6 +86,7 @@ while read -r -u 7 request reply; do
     start) private_pipewire_resume ;;
     start-server) private_pipewire_resume_server ;;
     start-session) private_pipewire_resume_session ;;
+    driven-by=*) private_pipewire_driver "${request#driven-by=}" && private_pipewire_restart ;;
     *) echo "unknown request $request" >&2; false ;;
   esac
   echo $? >"$reply"

@@ -19,6 +19,12 @@
 # played to it, and the source "alsa_input.usb-Fake_Interface-00.analog-stereo", which plays whatever is played into
 # the sink "fake_interface_feed" (a test's tone: `pw-cat -p --target fake_interface_feed ...`).
 # JACK programs reach it through `pw-jack PROGRAM`, ALSA programs through a home written by private_pipewire_asoundrc.
+#
+# What drives the graph is PRIVATE_PIPEWIRE_DRIVER's, read at each start and restart (private_pipewire_driver sets it):
+#   card         (the default) the fake interface's own sink, a null sink
+#   null-sink    a null sink of its own ("fake_graph_clock", no sink a client plays to), the interface following it
+#   test-source  a test tone's source of its own (audiotestsrc, "fake_graph_clock"), the interface following it
+# An ALSA client through PipeWire's ALSA layer meets different cycles and timing under each.
 
 source "$(dirname "${BASH_SOURCE[0]}")/jack-app.sh" # stop_process
 
@@ -31,6 +37,7 @@ _pp_owns_folder=""
 _pp_dbus=""
 _pp_pipewire=""
 _pp_wireplumber=""
+_pp_group=fake-interface
 
 private_pipewire_asoundrc() {
   # pipewire-alsa's files in /etc/alsa/conf.d may or may not be enabled on a machine: these are its own, read here.
@@ -40,10 +47,43 @@ private_pipewire_asoundrc() {
 EOF
 }
 
+# The node that drives the graph in place of the interface's sink, for PRIVATE_PIPEWIRE_DRIVER: a driver ranked above
+# PipeWire's own (its dummy driver's 20000), in one group with the interface's nodes, so that it drives them and every
+# client linked to them; it carries no media class, so that no client is linked to it.
+_pp_driver_object() {
+  local factory
+  case "${PRIVATE_PIPEWIRE_DRIVER:-card}" in
+    card) return 0 ;;
+    null-sink) factory=support.null-audio-sink ;;
+    test-source) factory=audiotestsrc ;;
+    *) echo "unknown PRIVATE_PIPEWIRE_DRIVER ${PRIVATE_PIPEWIRE_DRIVER}" >&2; return 1 ;;
+  esac
+  cat <<EOF
+  { factory = adapter
+    args = {
+      factory.name     = $factory
+      node.name        = "fake_graph_clock"
+      node.description = "Fake graph clock"
+      audio.position   = [ FL FR ]
+      node.driver      = true
+      priority.driver  = 30000
+      node.group       = "$_pp_group"
+      node.always-process = true
+      object.linger    = true
+    }
+  }
+EOF
+}
+
 _pp_write_config() {
-  local config="$_pp_folder/home/.config/pipewire/pipewire.conf.d"
+  local config="$_pp_folder/home/.config/pipewire/pipewire.conf.d" driver group=""
   mkdir -p "$config"
+  driver=$(_pp_driver_object) || return 1
+  [ -z "$driver" ] || group="node.group = \"$_pp_group\""
   cat >"$config/fake-interface.conf" <<EOF
+context.spa-libs = {
+  audiotestsrc = audiotestsrc/libspa-audiotestsrc
+}
 context.objects = [
   { factory = adapter
     args = {
@@ -55,14 +95,17 @@ context.objects = [
       object.linger    = true
       device.name      = "alsa_card.usb-Fake_Interface-00"
       device.description = "Fake Interface"
+      $group
     }
   }
+$driver
 ]
 context.modules = [
   { name = libpipewire-module-loopback
     args = {
       node.description = "Fake Interface Analog Stereo"
       audio.position   = [ FL FR ]
+      $group
       capture.props = {
         node.name        = "$private_pipewire_feed"
         node.description = "Fake Interface feed"
@@ -134,7 +177,7 @@ _pp_start_session() {
 }
 
 _pp_start_servers() {
-  _pp_start_pipewire && _pp_start_session
+  _pp_write_config && _pp_start_pipewire && _pp_start_session
 }
 
 # Both told at once, as a desktop's restart stops them: wireplumber told alone can take longer than any wait worth
@@ -160,7 +203,6 @@ private_pipewire_start() {
   fi
   mkdir -p "$_pp_folder/home" "$_pp_folder/run"
   chmod 700 "$_pp_folder/run"
-  _pp_write_config
   private_pipewire_asoundrc "$_pp_folder/home"
 
   # A session bus of its own: wireplumber and the clients look for one, and the desktop's must not be reached.
@@ -175,6 +217,11 @@ private_pipewire_start() {
   export PRIVATE_PIPEWIRE_HOME="$_pp_folder/home"
   unset PIPEWIRE_REMOTE
   _pp_start_servers
+}
+
+# The graph's driver from the next start or restart on: card, null-sink or test-source.
+private_pipewire_driver() {
+  export PRIVATE_PIPEWIRE_DRIVER=$1
 }
 
 private_pipewire_restart() {

@@ -169,10 +169,53 @@ protected:
     Rig rig;
 };
 
+/** What drives the private PipeWire's graph (tests/support/private-pipewire.sh): the interface's own sink, as a card
+    drives a desktop's graph, or a node of its own that the interface's sink and source follow. */
+struct GraphDriver
+{
+    const char* kind;  // as private-pipewire.sh names it
+    const char* name;  // as the test's name shows it
+    // A sink that follows plays what reaches it within the cycle, where a driving one (a card) plays it a cycle on:
+    // the route's delays, which cannot tell the two apart, count that cycle.
+    bool sinkDrives;
+};
+
+void PrintTo (const GraphDriver& driver, std::ostream* out)
+{
+    *out << driver.kind;
+}
+
+// Not the test tone's source (private-pipewire.sh's "test-source"): PipeWire 0.3.65's audiotestsrc, driving, runs out
+// of buffers at the first cycle its graph finishes late and stops its clock for good, aplay and arecord alone beside
+// it as well, until a node joins the graph again; every client then stalls, and the route rightly takes it for lost.
+const GraphDriver graphDrivers[] = {
+    { "card", "card", true },
+    { "null-sink", "nullSink", false },
+};
+
+/** The same, on a graph driven by each of the drivers. */
+class AlsaRouteOnPipeWireDrivenBy : public AlsaRouteOnPipeWire, public testing::WithParamInterface<GraphDriver>
+{
+protected:
+    void SetUp() override
+    {
+        AlsaRouteOnPipeWire::SetUp();
+        if (IsSkipped() || std::string (GetParam().kind) == "card")
+            return;
+        const auto* request = std::getenv ("PRIVATE_PIPEWIRE_DRIVEN_BY");
+        ASSERT_NE (request, nullptr) << "the private PipeWire takes no driver";
+        ASSERT_EQ (std::system ((std::string (request) + " " + GetParam().kind).c_str()), 0)
+            << "the private PipeWire did not come back driven by " << GetParam().kind;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (Graph, AlsaRouteOnPipeWireDrivenBy, testing::ValuesIn (graphDrivers),
+                          [] (const testing::TestParamInfo<GraphDriver>& info) { return std::string (info.param.name); });
+
 // At a 256 quantum beside aplay playing through the same layer: at most one hole more than aplay in a quiet stretch; a
 // cycle the program is late for by 60 % of a cycle leaves none; and whatever holes cycles late by three leave, the
 // route counts, for the setup screen, every hole the recording shows, within one.
-TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleAndCountsEachHole)
+TEST_P (AlsaRouteOnPipeWireDrivenBy, LeavesNoMoreHolesThanATrivialClientRidesALateCycleAndCountsEachHole)
 {
     // Opened at another cycle than the graph's, which the device follows.
     ASSERT_TRUE (setQuantum (256));
@@ -269,7 +312,7 @@ TEST_F (AlsaRouteOnPipeWire, LeavesNoMoreHolesThanATrivialClientRidesALateCycleA
 // new cycle is a new node in the graph, which the sink takes as the player hears it. Holes are printed beside
 // aplay's for the record: each change opens the stream again (a new node, some 100 to 300 ms of silence), and at a
 // 64 cycle the route, with 2.7 ms queued ahead, underruns on a loaded machine where aplay, 85 ms ahead, does not.
-TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysWithinASecondOrSoOfSilence)
+TEST_P (AlsaRouteOnPipeWireDrivenBy, FollowsQuantumChangesBothWaysWithinASecondOrSoOfSilence)
 {
     ASSERT_TRUE (setQuantum (64));
     ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (64));
@@ -327,7 +370,7 @@ TEST_F (AlsaRouteOnPipeWire, FollowsQuantumChangesBothWaysWithinASecondOrSoOfSil
 // which the server would convert, the route plays at the graph's rate and cycle, the rig prepared for both, as it
 // opens (a first start's or a setup's rate) and whatever "Usar" chose. (A rate twice the graph's shows its cycles as
 // whole cycles of twice the frames, as a graph at that rate would: the route cannot tell it.)
-TEST_F (AlsaRouteOnPipeWire, RunsAtTheGraphsRateWhateverRateItWasAskedFor)
+TEST_P (AlsaRouteOnPipeWireDrivenBy, RunsAtTheGraphsRateWhateverRateItWasAskedFor)
 {
     struct Case
     {
@@ -356,7 +399,7 @@ TEST_F (AlsaRouteOnPipeWire, RunsAtTheGraphsRateWhateverRateItWasAskedFor)
 // whatever the graph's quantum, which the device follows. Cycles the program was late for by more than its margin,
 // as a loaded machine makes it, leave holes but not a latency grown by them: it stays within three of the graph's
 // cycles and the few milliseconds of margin a short cycle keeps.
-TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAndOutputAtEachQuantum)
+TEST_P (AlsaRouteOnPipeWireDrivenBy, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAndOutputAtEachQuantum)
 {
     ASSERT_TRUE (setQuantum (256));
     ASSERT_NO_FATAL_FAILURE (playOnAlsasDefault (256));
@@ -387,6 +430,7 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
         int agreeing = 0, withinDue = 0, heard = 0;
         juce::String pairs;
         const double dueMs = 3 * cycleMs + 4.0;
+        const double followingSinkMs = GetParam().sinkDrives ? 0.0 : cycleMs;
         // Three that agree are looked for among up to twelve clicks: a loaded machine's late cycles move the latency
         // for a moment, while a latency shown wrongly agrees with none. The first four clicks come after the route
         // had half a second to shed what the late cycles left it: three of them at least are within its due (a
@@ -401,7 +445,7 @@ TEST_F (AlsaRouteOnPipeWire, ShowsTheLatencyMeasuredBetweenTheInterfacesInputAnd
                 continue;
             heard = (int) delays.size();
             const double measuredMs = delays.back() / 48.0, shownMs = session->deviceFigures().latencyMs();
-            agreeing += std::abs (shownMs - measuredMs) <= 2.0 ? 1 : 0;
+            agreeing += std::abs (shownMs - (measuredMs + followingSinkMs)) <= 2.0 ? 1 : 0;
             withinDue += heard <= firstClicks && measuredMs <= dueMs ? 1 : 0;
             pairs << juce::String (measuredMs, 2) << " ms measured, " << juce::String (shownMs, 2) << " ms shown; ";
         }
