@@ -388,6 +388,9 @@ void AudioSession::tryReconnect()
             deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
         deviceManager.setAudioDeviceSetup (confirmed.applyTo (deviceManager.getAudioDeviceSetup()), true);
     }
+    // An open can outlast the interval (an ALSA stream awaits its first cycle for seconds): timed from its start, the
+    // next try would be due in the evaluation below, made from within this one, and so on while opens fail.
+    lastReconnectMs = platform::millisecondsNow();
     evaluate();
 }
 

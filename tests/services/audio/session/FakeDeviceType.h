@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
 #include <map>
 
 namespace testing_support
@@ -25,6 +26,7 @@ struct FakeAudioWorld
     int inputLatency = 32, outputLatency = 64;
     int xruns = 0; // the dropouts every device reports so far; -1: they report none
     std::map<juce::String, int> openAttempts; // by output name
+    std::function<void()> whileOpening;       // called in each attempt, as long as an open takes
     /** Channel names by device name; a device not listed has two inputs and four outputs. */
     std::map<juce::String, juce::StringArray> inputChannels, outputChannels;
 
@@ -127,6 +129,8 @@ public:
     {
         const auto name = outputName.isNotEmpty() ? outputName : inputName;
         ++world.openAttempts[name];
+        if (world.whileOpening)
+            world.whileOpening();
         if (world.busy.contains (name))
             return nullptr;
         return new FakeDevice (name, world, inputName);
