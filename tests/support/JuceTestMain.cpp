@@ -1,3 +1,5 @@
+#include "tests/support/HangStacks.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -19,6 +21,8 @@ namespace
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    // No test of these takes minutes but one that hangs; ctest's timeouts are five to fifteen.
+    testcat::printStacksWhileRunning (std::chrono::seconds (200), std::chrono::seconds (240));
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }
