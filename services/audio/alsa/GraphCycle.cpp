@@ -10,7 +10,6 @@ void GraphCycle::restart() noexcept
 {
     count = 0;
     haveLast = false;
-    shorterHeld = 0;
 }
 
 bool GraphCycle::graphRuns (std::uint64_t frames) noexcept
@@ -49,21 +48,7 @@ int GraphCycle::seen (std::uint64_t position) noexcept
     if (count < stepsKept)
         return 0;
     const auto divisor = divisorOfSteps();
-    if (! graphRuns (divisor))
-        return 0;
-    if (divisor >= streamFrames)
-        return (int) divisor;
-    // A cycle shorter than the stream's shows only where a look falls between two of the stream's cycles, a few
-    // times a window: while those few fall on even multiples of it, the divisor is twice the cycle, and a stream
-    // opened again there is opened once more when the divisor halves (seen from 1024 to 64: at 128 first).
-    if (divisor != shorter)
-    {
-        shorter = divisor;
-        shorterHeld = 0;
-    }
-    if (stepped)
-        ++shorterHeld;
-    return shorterHeld >= stepsForShorter ? (int) divisor : 0;
+    return graphRuns (divisor) ? (int) divisor : 0;
 }
 
 std::uint64_t GraphCycle::divisorOfSteps() const noexcept

@@ -16,8 +16,6 @@ namespace services
       the least of them (a look late by a cycle sees two): PipeWire's ALSA layer carries no more than a few of a PCM's periods a cycle, so that a stream whose period
       is left far below the graph's cycle loses most of every cycle (aplay does too). Its differences then wander
       around what the layer carries, and their divisor is the stream's own cycle, which would keep the stream there.
-    - A cycle shorter than the stream's is told once its divisor held through a window's worth of steps: the looks
-      between the stream's cycles that show it are few, and their divisor may still halve.
     - A stream at another rate than the graph's, which the server converts, gets each graph cycle as that cycle's
       length at the stream's rate, no power of two (235 or 236 frames a 256-frame cycle of a 48 kHz graph at
       44.1 kHz): the least of the steps tells the graph's rate.
@@ -46,8 +44,6 @@ public:
     /** How many differences in a row, each a whole multiple of a step longer than the stream's cycle, tell that
         longer cycle. */
     static constexpr int stepsForLonger = 4;
-    /** How many differences a divisor shorter than the stream's cycle must hold through before it is told. */
-    static constexpr int stepsForShorter = 16;
 
 private:
     static bool graphRuns (std::uint64_t frames) noexcept;
@@ -60,7 +56,5 @@ private:
     int count = 0, next = 0;
     std::uint64_t last = 0;
     bool haveLast = false;
-    std::uint64_t shorter = 0; // the last divisor seen below the stream's cycle, and for how many steps since
-    int shorterHeld = 0;
 };
 } // namespace services

@@ -1,7 +1,7 @@
 // The graph's cycle read from where a sound server's route shows its capture at each look: the divisor of the steps,
 // whichever of the graph's and the stream's cycles is the longer; a longer cycle told within a few of its steps,
-// also when a look is late by one of them or the server's layer carries only part of each; a shorter one not told as
-// twice itself while the looks that show it are few; and a late look's double step not taken for a cycle.
+// also when a look is late by one of them or the server's layer carries only part of each; and a late look's double
+// step not taken for a cycle.
 #include "services/audio/alsa/GraphCycle.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@ struct Case
     std::vector<std::pair<int, int>> runs; // steps between looks, each as (frames, how many in a row)
     int expected;                          // the cycle told at the last look
     int withinLastRun;                     // the most looks into the last run before it is told, and kept from then on
-    int neverTold = 0;                     // a cycle no look may tell on the way
 };
 
 const Case cases[] = {
@@ -33,13 +32,7 @@ const Case cases[] = {
       { { 64, 20 }, { 512, 1 }, { 448, 1 }, { 576, 1 }, { 512, 5 } }, 512, GraphCycle::stepsForLonger },
     { "a cycle shorter than the stream's, seen between two of its cycles", 1024,
       { { 1024, 3 }, { 960, 1 }, { 1088, 1 }, { 1024, 3 }, { 704, 1 }, { 1344, 1 }, { 1024, 3 }, { 960, 1 }, { 1088, 1 },
-        { 1024, 3 }, { 704, 1 }, { 1344, 1 }, { 1024, 3 }, { 960, 1 }, { 1088, 1 }, { 1024, 3 }, { 704, 1 }, { 1344, 1 },
-        { 1024, 3 }, { 960, 1 }, { 1088, 1 }, { 1024, 3 }, { 704, 1 }, { 1344, 1 } },
-      64, 1 },
-    { "a cycle shorter than the stream's whose first looks between cycles fall on even multiples of it", 1024,
-      { { 1024, 3 }, { 384, 1 }, { 640, 1 }, { 1024, 3 }, { 512, 1 }, { 512, 1 }, { 1024, 3 }, { 768, 1 }, { 256, 1 },
-        { 1024, 3 }, { 704, 1 }, { 1344, 1 }, { 1024, 3 }, { 960, 1 }, { 1088, 1 }, { 1024, 3 }, { 704, 1 }, { 1344, 1 },
-        { 1024, 3 }, { 960, 1 }, { 1088, 1 } }, 64, 1, 128 },
+        { 1024, 3 }, { 704, 1 }, { 1344, 1 } }, 64, 1 },
     { "a late look's double steps among the stream's own", 64,
       { { 64, 16 }, { 128, 1 }, { 64, 2 }, { 128, 1 }, { 64, 2 }, { 128, 1 }, { 64, 1 }, { 128, 1 }, { 64, 20 } }, 64, 1 },
 };
@@ -61,10 +54,7 @@ TEST (GraphCycle, TellsTheGraphsCycleFromTheCapturesSteps)
                 // nothing more.
                 for (int look = 0; look < 2; ++look)
                     if (const int now = cycle.seen (position); now > 0)
-                    {
                         told = now;
-                        EXPECT_NE (now, c.neverTold);
-                    }
                 if (run + 1 == c.runs.size())
                 {
                     ++lastRunLooks;
